@@ -1,0 +1,114 @@
+#include "imagekit/image.h"
+
+#include <cmath>
+#include <new>
+
+namespace imagekit {
+
+namespace {
+int PixelsPerMeter(int dpi) { return int(std::floor(dpi * 39.37007874015748 + 0.5)); }
+}  // namespace
+
+bool Image::Create(int width, int height, int bpp) {
+  Destroy();
+  if (width <= 0 || height <= 0) {
+    SetLastError("CxImage::Create : width and height must be greater than zero");
+    return false;
+  }
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) bpp = 24;
+  // Refuse before multiplying into a size_t that could wrap.
+  const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(bpp) / 8;
+  if (bytes > kMaxMemory) {
+    SetLastError("CXIMAGE_MAX_MEMORY exceeded");
+    return false;
+  }
+  const int rowBytes = RowBytesFor(width, bpp);
+  try {
+    pixels_.assign(size_t(rowBytes) * size_t(height), 0);
+    palette_.assign(bpp <= 8 ? size_t(1) << bpp : 0, PaletteEntry{});
+  } catch (const std::bad_alloc&) {
+    Destroy();
+    SetLastError("CxImage::Create can't allocate memory");
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  bpp_ = bpp;
+  row_bytes_ = rowBytes;
+  return true;
+}
+
+void Image::Destroy() {
+  std::vector<uint8_t>().swap(pixels_);
+  palette_.clear();
+  width_ = height_ = bpp_ = row_bytes_ = 0;
+}
+
+bool Image::IsGrey() const {
+  if (bpp_ != 8 || palette_.size() != 256) return false;
+  for (size_t i = 0; i < palette_.size(); ++i) {
+    const PaletteEntry& e = palette_[i];
+    if (e.red != i || e.green != i || e.blue != i) return false;
+  }
+  return true;
+}
+
+void Image::SetGreyPalette() {
+  const size_t n = palette_.size();
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t level = n > 1 ? uint8_t(i * 255 / (n - 1)) : 0;
+    palette_[i] = PaletteEntry{level, level, level, 0};
+  }
+}
+
+uint8_t Image::PixelIndex(int x, int y) const {
+  const uint8_t* row = Row(y);
+  switch (bpp_) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+    case 8: return row[x];
+    default: return 0;
+  }
+}
+
+void Image::SetPixelIndex(int x, int y, uint8_t index) {
+  uint8_t* row = Row(y);
+  switch (bpp_) {
+    case 1: {
+      const uint8_t mask = uint8_t(0x80 >> (x & 7));
+      row[x >> 3] = (index & 1) ? (row[x >> 3] | mask) : (row[x >> 3] & ~mask);
+      break;
+    }
+    case 4:
+      row[x >> 1] = (x & 1) ? uint8_t((row[x >> 1] & 0xF0) | (index & 0x0F))
+                            : uint8_t((row[x >> 1] & 0x0F) | (index << 4));
+      break;
+    case 8: row[x] = index; break;
+    default: break;
+  }
+}
+
+PaletteEntry Image::PixelColor(int x, int y) const {
+  if (bpp_ == 24) {
+    const uint8_t* p = Row(y) + size_t(x) * 3;
+    return PaletteEntry{p[0], p[1], p[2], 0};
+  }
+  return palette_[PixelIndex(x, y)];
+}
+
+void Image::SetXDpi(int dpi) { x_dpi_ = dpi <= 0 ? 96 : dpi; }
+void Image::SetYDpi(int dpi) { y_dpi_ = dpi <= 0 ? 96 : dpi; }
+int Image::XPixelsPerMeter() const { return PixelsPerMeter(x_dpi_); }
+int Image::YPixelsPerMeter() const { return PixelsPerMeter(y_dpi_); }
+
+void Image::Transfer(Image& other) {
+  pixels_.swap(other.pixels_);
+  palette_.swap(other.palette_);
+  width_ = other.width_;
+  height_ = other.height_;
+  bpp_ = other.bpp_;
+  row_bytes_ = other.row_bytes_;
+  other.Destroy();
+}
+
+}  // namespace imagekit

@@ -1,0 +1,96 @@
+// The imaging kit's image object: a device-independent bitmap in memory.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace imagekit {
+
+// One palette entry, in the byte order of a BMP colour table.
+struct PaletteEntry {
+  uint8_t blue = 0;
+  uint8_t green = 0;
+  uint8_t red = 0;
+  uint8_t reserved = 0;
+  friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
+};
+
+// Width x height pixels of 1, 4, 8 (palette) or 24 (blue, green, red) bits.
+// Rows are stored bottom-up, each padded to a multiple of 4 bytes: Row(0) is the
+// bottom row of the picture, exactly as in a BMP file. Palette images always carry
+// 2^bpp palette entries (zero-filled until set).
+//
+// Owns its pixels. Not thread-safe; one thread at a time. Operations that can fail
+// return false and leave a reason in LastError().
+class Image {
+ public:
+  // Largest pixel buffer Create accepts (width * height * bpp / 8).
+  static constexpr uint64_t kMaxMemory = 268435456;
+
+  Image() = default;
+
+  // Replaces whatever the object held by a new image with all pixels 0 and a zeroed
+  // palette. Refuses a width or height of 0 or less and images over kMaxMemory.
+  bool Create(int width, int height, int bpp);
+  void Destroy();
+
+  bool IsValid() const { return !pixels_.empty(); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Bpp() const { return bpp_; }
+  bool IsGrey() const;  // 8 bits whose palette is the ramp i -> (i, i, i)
+
+  // Bytes per stored row: ((bpp * width + 31) / 32) * 4.
+  int RowBytes() const { return row_bytes_; }
+  static int RowBytesFor(int width, int bpp) { return int(((int64_t(bpp) * width + 31) / 32) * 4); }
+  size_t ImageBytes() const { return pixels_.size(); }
+
+  // Row y counted from the bottom of the picture (storage order).
+  uint8_t* Row(int y) { return pixels_.data() + size_t(y) * row_bytes_; }
+  const uint8_t* Row(int y) const { return pixels_.data() + size_t(y) * row_bytes_; }
+  uint8_t* Bits() { return pixels_.data(); }
+  const uint8_t* Bits() const { return pixels_.data(); }
+
+  // Palette of a 1/4/8-bit image; empty for 24 bits.
+  std::vector<PaletteEntry>& Palette() { return palette_; }
+  const std::vector<PaletteEntry>& Palette() const { return palette_; }
+  void SetGreyPalette();  // entry i = (i, i, i) over all entries
+
+  // Palette index of a pixel (x from the left, y from the bottom); 0 for 24 bits.
+  uint8_t PixelIndex(int x, int y) const;
+  void SetPixelIndex(int x, int y, uint8_t index);
+  // Colour of a pixel through the palette for palette images.
+  PaletteEntry PixelColor(int x, int y) const;
+
+  // Resolution in dots per inch; a value of 0 or less is stored as 96.
+  void SetXDpi(int dpi);
+  void SetYDpi(int dpi);
+  int XDpi() const { return x_dpi_; }
+  int YDpi() const { return y_dpi_; }
+  // floor(dpi * 39.37007874015748 + 0.5)
+  int XPixelsPerMeter() const;
+  int YPixelsPerMeter() const;
+
+  const std::string& LastError() const { return last_error_; }
+  void SetLastError(std::string text) { last_error_ = std::move(text); }
+
+  // Takes over another image's pixels, palette and size (resolution kept); used by
+  // operations that build a new raster and then swap it in.
+  void Transfer(Image& other);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  int bpp_ = 0;
+  int row_bytes_ = 0;
+  int x_dpi_ = 96;
+  int y_dpi_ = 96;
+  std::vector<uint8_t> pixels_;
+  std::vector<PaletteEntry> palette_;
+  std::string last_error_;
+};
+
+}  // namespace imagekit

@@ -1,0 +1,64 @@
+#include "imagekit/image.h"
+
+#include <gtest/gtest.h>
+
+namespace imagekit {
+namespace {
+
+TEST(Image, CreateRefusesEmptyAndOversizedImages) {
+  struct Case { int w, h, bpp; bool ok; const char* error; };
+  const Case cases[] = {
+      {0, 10, 24, false, "CxImage::Create : width and height must be greater than zero"},
+      {10, 0, 24, false, "CxImage::Create : width and height must be greater than zero"},
+      {10, -5, 24, false, "CxImage::Create : width and height must be greater than zero"},
+      {10000, 9000, 24, false, "CXIMAGE_MAX_MEMORY exceeded"},        // 270 million bytes
+      {2147483647, 2147483647, 24, false, "CXIMAGE_MAX_MEMORY exceeded"},  // product overflows 32 bits
+      {101, 50, 24, true, ""},
+  };
+  for (const Case& c : cases) {
+    Image image;
+    EXPECT_EQ(image.Create(c.w, c.h, c.bpp), c.ok) << c.w << "x" << c.h;
+    EXPECT_EQ(image.LastError(), c.error);
+    EXPECT_EQ(image.IsValid(), c.ok);
+  }
+}
+
+TEST(Image, RowsArePaddedToFourBytes) {
+  struct Case { int w, bpp, rowBytes; };
+  for (Case c : {Case{101, 24, 304}, Case{100, 24, 300}, Case{1, 1, 4}, Case{33, 1, 8}, Case{9, 4, 8},
+                 Case{5, 8, 8}}) {
+    Image image;
+    ASSERT_TRUE(image.Create(c.w, 2, c.bpp));
+    EXPECT_EQ(image.RowBytes(), c.rowBytes) << c.w << " px at " << c.bpp;
+    EXPECT_EQ(image.ImageBytes(), size_t(2 * c.rowBytes));
+    EXPECT_EQ(image.Palette().size(), c.bpp <= 8 ? size_t(1) << c.bpp : 0u);
+  }
+}
+
+TEST(Image, PixelIndexRoundTripsAtEveryPaletteDepth) {
+  for (int bpp : {1, 4, 8}) {
+    Image image;
+    ASSERT_TRUE(image.Create(13, 3, bpp));
+    const int mask = (1 << bpp) - 1;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 13; ++x) image.SetPixelIndex(x, y, uint8_t((x * 7 + y) & mask));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 13; ++x) EXPECT_EQ(image.PixelIndex(x, y), (x * 7 + y) & mask) << bpp;
+  }
+}
+
+TEST(Image, ResolutionDefaultsAndPixelsPerMetre) {
+  Image image;
+  image.SetXDpi(0);
+  image.SetYDpi(-3);
+  EXPECT_EQ(image.XDpi(), 96);
+  EXPECT_EQ(image.YDpi(), 96);
+  struct Case { int dpi, ppm; };
+  for (Case c : {Case{72, 2835}, Case{96, 3780}, Case{300, 11811}, Case{600, 23622}}) {
+    image.SetXDpi(c.dpi);
+    EXPECT_EQ(image.XPixelsPerMeter(), c.ppm);
+  }
+}
+
+}  // namespace
+}  // namespace imagekit

@@ -1,0 +1,18 @@
+#include "support/test_paths.h"
+
+#include <sys/stat.h>
+
+namespace fenwolde::test {
+
+std::string CorpusPath(const std::string& name) { return std::string(FENWOLDE_CORPUS_DIR) + "/" + name; }
+
+std::string FixturePath(const std::string& name) { return std::string(FENWOLDE_FIXTURE_DIR) + "/" + name; }
+
+std::string SourcePath(const std::string& relative) { return std::string(FENWOLDE_SOURCE_DIR) + "/" + relative; }
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace fenwolde::test

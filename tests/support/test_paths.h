@@ -1,0 +1,26 @@
+// Where tests find their input files.
+#pragma once
+
+#include <string>
+
+namespace fenwolde::test {
+
+// Absolute path of a file in the shared corpus of real-world PDFs.
+std::string CorpusPath(const std::string& name);
+
+// Absolute path of a generated fixture (tests/fixtures/make_fixtures.py writes them
+// into the build tree before the tests run).
+std::string FixturePath(const std::string& name);
+
+// Absolute path of a file in the source tree (relative to the repository root).
+std::string SourcePath(const std::string& relative);
+
+bool FileExists(const std::string& path);
+
+}  // namespace fenwolde::test
+
+// Skips the current test when a corpus or fixture file is missing, naming it.
+#define FENWOLDE_REQUIRE_FILE(path)                                   \
+  do {                                                                \
+    if (!::fenwolde::test::FileExists(path)) GTEST_SKIP() << "missing " << (path); \
+  } while (0)
