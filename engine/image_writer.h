@@ -1,0 +1,165 @@
+// The image writer: turns one rendered page (a BMP image in memory) into one output
+// file in one of the twelve IMG_FMT_ formats.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/image_constants.h"
+
+namespace imagekit {
+class Image;
+}
+
+namespace engine {
+
+class TiffImage;
+
+// The watermark as the writer keeps it; on is 1 once SetTextStamp was called.
+struct WriterStamp {
+  int on = 0;
+  std::string text;  // at most 255 characters
+  std::string face;  // at most 31 characters
+  int size = 0;      // font height in pixels
+  int colour = 0;    // Windows colour value: red in the low byte, then green, then blue
+  int weight = 400;
+  int italic = 0;
+  int underline = 0;
+  int position = IMG_STAMP_TOP_LEFT;
+  int offsetX = 0;
+  int offsetY = 0;
+  int textWidth = 0;
+  int textHeight = 0;
+};
+
+// Left edge x and bottom row y (counted from the top) of the watermark's text box on
+// an image of width x height, by the stamp's position and offsets.
+struct StampOrigin {
+  int x = 0;
+  int y = 0;
+};
+StampOrigin StampOriginFor(const WriterStamp& stamp, int width, int height);
+
+// Normalises a rotation angle: negative a -> 360 - (|a| mod 360); 360 or more -> a mod 360.
+int NormaliseRotation(int angle);
+
+// One page writer: constructed, Setup, setters, Save, destroyed. The image job also
+// keeps one long-lived merge writer per document that appends every page to one
+// merged TIFF file; that file is complete once the writer is destroyed.
+//
+// Not thread-safe: one thread at a time (the thread converting the page). The page
+// image passed to Setup is borrowed, not copied: it must stay valid until Save returns,
+// and the resolution setters write the resolution fields of its information header.
+class CImageWriter {
+ public:
+  CImageWriter();
+  ~CImageWriter();  // closes the merged TIFF file when one is open
+  CImageWriter(const CImageWriter&) = delete;
+  CImageWriter& operator=(const CImageWriter&) = delete;
+
+  // Takes the page: width and height of the page raster, the requested IMG_BITS_ depth
+  // and grey flag (the depth rules fix the output depth per format), the format, the
+  // output path (copied when not null; at most 259 characters), the page BMP image (14-byte
+  // file header, 40-byte information header, 24-bit rows bottom-up) and its size, the
+  // merged-TIFF flag and the size the page has at the requested resolution. reserved and
+  // background are accepted and have no effect. Re-applies the stored DPI to the new page
+  // header. Returns 1.
+  int Setup(int width, int height, int colorBits, int grey, int reserved, int background, int format,
+            const char* path, unsigned char* image, int imageSize, int multiPage, int targetWidth,
+            int targetHeight);
+  void AttachBmpImage(unsigned char* image, int imageSize);
+  // 2 for 1 bit, 16 for 4, 256 for 8, 0 otherwise.
+  static int PaletteColorCount(int bits);
+
+  // Without an attached page nothing happens. Values below 72 become 72; the page
+  // header gets the pixels per metre floor(dpi * 39.37007874015748 + 0.5).
+  void SetDpiX(int dpi);
+  void SetDpiY(int dpi);
+  void SetQuality(int quality);  // clamped to 1..100
+  void SetTiffCompression(int code);
+  void SetOutputSize(int width, int height);  // each side kept only when above 0
+  void SetRotation(int angle);                // normalised with NormaliseRotation
+  void SetTextStamp(const char* text, const char* face, int size, int colour, int weight, int italic,
+                    int underline, int position, int offsetX, int offsetY, int textWidth, int textHeight);
+  void SetJpegMode(int mode);
+
+  // Writes the page with the encoder of the format (codes outside 1..12 write BMP).
+  // Returns 1 when the file was written completely, 0 when the page could not be
+  // imported or the file could not be written; a failed single-page file is removed.
+  int Save(const char* path);
+
+  // The twelve encoders Save dispatches to; same contract as Save.
+  int SaveBmp(const char* path);
+  int SaveEmf(const char* path);
+  int SaveWmf(const char* path);
+  int SaveJpg(const char* path);
+  int SavePng(const char* path);
+  int SaveGif(const char* path);
+  int SaveTif(const char* path);
+  int SavePcx(const char* path);
+  int SaveTga(const char* path);
+  int SaveJp2(const char* path);
+  int SaveRas(const char* path);
+  int SaveJpc(const char* path);
+
+  // Steps shared by the encoders, in pipeline order after the colour step.
+  void ReduceColors(imagekit::Image& image) const;
+  void ApplyRotation(imagekit::Image& image) const;
+  void DrawTextStamp(imagekit::Image& image) const;
+  void ApplyOutputSize(imagekit::Image& image) const;
+
+  // Read-only views of the settings, for the image job's checks and for tests.
+  int dpiX() const { return dpi_x_; }
+  int dpiY() const { return dpi_y_; }
+  int quality() const { return quality_; }
+  int rotation() const { return rotation_; }
+  int paletteBits() const { return palette_bits_; }
+  int greyFlag() const { return grey_; }
+  int format() const { return format_; }
+  const std::string& outputPath() const { return output_path_; }
+
+ private:
+  // Import of the attached page into image (false: refused, nothing to write).
+  bool ImportPage(imagekit::Image& image) const;
+  // Grey conversion and ReduceColors for the palette formats (BMP, PNG, GIF, PCX, TIFF).
+  void ApplyPaletteColourStep(imagekit::Image& image) const;
+  void ApplyResolution(imagekit::Image& image) const;
+  // Rotation, watermark and resize: the steps every raster format ends with.
+  void ApplyGeometry(imagekit::Image& image) const;
+  // Width and height the resize rules and metafile frame work with: the bitmap size,
+  // exchanged for a quarter-turned page.
+  int ReferenceWidth() const;
+  int ReferenceHeight() const;
+  int TargetWidthAfterRotation() const;
+  int TargetHeightAfterRotation() const;
+  int TiffCompressionValue() const;
+  int SaveMetafile(const char* path, bool enhanced);
+
+  unsigned char* page_header_ = nullptr;  // borrowed: the page image's information header
+  std::string output_path_;
+  int format_ = 0;
+  int bitmap_width_ = 0;
+  int bitmap_height_ = 0;
+  int dpi_x_ = 72;
+  int dpi_y_ = 72;
+  int quality_ = 75;
+  int tiff_compression_ = IMG_TIFF_AUTO;
+  int grey_ = 0;
+  int multi_page_ = 0;
+  int target_width_ = 0;
+  int target_height_ = 0;
+  int rotation_ = 0;
+  int output_width_ = 0;
+  int output_height_ = 0;
+  int header_and_palette_bytes_ = 0;
+  int image_bytes_ = 0;
+  int row_bytes_ = 0;
+  int palette_bits_ = 0;
+  std::FILE* merged_file_ = nullptr;  // owned; the merged TIFF file
+  std::unique_ptr<TiffImage> tiff_image_;
+  WriterStamp stamp_;
+  int jpeg_mode_ = 0;
+};
+
+}  // namespace engine
