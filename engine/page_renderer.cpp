@@ -1,0 +1,172 @@
+#include "engine/page_renderer.h"
+
+#include <climits>
+#include <new>
+
+#include "GlobalParams.h"
+#include "Page.h"
+#include "engine/pdfkit/pdf_document.h"
+#include "engine/pdfkit/raster_output_device.h"
+
+namespace engine {
+namespace {
+
+// Renderers alive; the first creates poppler's configuration, the last deletes it.
+int instanceCount = 0;
+
+std::unique_ptr<GooString> KitString(const char* text) {
+  return text ? std::make_unique<GooString>(text) : nullptr;
+}
+
+// Pixels of a page edge of `points` at `dpi`, laid out as poppler lays out its raster.
+bool PagePixels(double points, double dpi, int* pixels) {
+  const double exact = dpi / 72.0 * points + 0.5;
+  if (!(exact < INT_MAX)) return false;
+  *pixels = exact < 1 ? 1 : static_cast<int>(exact);
+  return true;
+}
+
+}  // namespace
+
+CPageRenderer::CPageRenderer() {
+  if (instanceCount == 0) {
+    globalParams = std::make_unique<GlobalParams>();
+    globalParams->setupBaseFonts(nullptr);
+    // The engines report codes, never messages.
+    globalParams->setErrQuiet(true);
+  }
+  ++instanceCount;
+}
+
+CPageRenderer::~CPageRenderer() {
+  Close();
+  if (--instanceCount == 0) globalParams.reset();
+}
+
+int CPageRenderer::GetInstanceCount() { return instanceCount; }
+
+int CPageRenderer::Open(const char* path, const char* ownerPassword, const char* userPassword) {
+  Close();
+  if (!path) return -1;
+  try {
+    auto document = std::make_unique<pdfkit::CPdfDocument>(KitString(path), KitString(ownerPassword).get(),
+                                                           KitString(userPassword).get());
+    if (!document->IsOk()) return document->GetErrorCode() == pdfkit::kPdfErrorEncrypted ? -2 : -1;
+    SplashColor paper = {255, 255, 255};
+    auto device = std::make_unique<pdfkit::RasterOutputDevice>(splashModeBGR8, 1, false, paper, true, true);
+    device->attachDocument(document->GetPdfDoc());
+    document_ = std::move(document);
+    device_ = std::move(device);
+  } catch (const std::bad_alloc&) {
+    Close();
+    return -1;
+  }
+  return 1;
+}
+
+int CPageRenderer::Close() {
+  // The device refers to the document, so it goes first.
+  device_.reset();
+  document_.reset();
+  pageReady_ = false;
+  return 1;
+}
+
+void CPageRenderer::UpdateScale() {
+  scaleX_ = (zoom_ * 0.01) * (dpiX_ * 0.013888888888888888);
+  scaleY_ = (zoom_ * 0.01) * (dpiY_ * 0.013888888888888888);
+}
+
+int CPageRenderer::SetRenderOption(int type, int a, int b) {
+  if (!document_ || !device_) return 0;
+  switch (type) {
+    case kRenderOptionZoom:
+      if (a <= 0) return 0;
+      zoom_ = a;
+      UpdateScale();
+      return 1;
+    case kRenderOptionResolution:
+      if (a <= 0 || b <= 0) return 0;
+      dpiX_ = a;
+      dpiY_ = b;
+      UpdateScale();
+      return 1;
+    case kRenderOptionReserved:
+      return a >= 1 && a <= 3 ? 1 : 0;
+    case kRenderOptionRenderText:
+      device_->renderText = a;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int CPageRenderer::GetPageWidth(int page) {
+  if (!document_ || page < 1 || page > GetPageCount()) return 0;
+  const Page* p = document_->GetPage(page);
+  return p ? static_cast<int>(p->getCropWidth() * scaleX_ + 0.5) : 0;
+}
+
+int CPageRenderer::GetPageHeight(int page) {
+  if (!document_ || page < 1 || page > GetPageCount()) return 0;
+  const Page* p = document_->GetPage(page);
+  return p ? static_cast<int>(p->getCropHeight() * scaleY_ + 0.5) : 0;
+}
+
+int CPageRenderer::RenderPage(int page) {
+  pageReady_ = false;
+  if (!document_ || page < 1 || page > GetPageCount()) return 0;
+  const double hDPI = zoom_ == 100 ? dpiX_ : scaleX_ * 72;
+  const double vDPI = zoom_ == 100 ? dpiY_ : scaleY_ * 72;
+
+  // poppler draws nothing for a page whose tree entry is damaged and leaves a 1x1
+  // raster behind; such a page fails instead.
+  const Page* p = document_->GetPage(page);
+  if (!p) return 0;
+  const double cropWidth = p->getCropWidth();
+  const double cropHeight = p->getCropHeight();
+  if (cropWidth == 0 || cropHeight == 0) return 0;
+
+  // The raster poppler will lay out: a quarter-turned page exchanges its edges.
+  const bool quarterTurn = p->getRotate() % 180 != 0;
+  int width = 0;
+  int height = 0;
+  if (!PagePixels(quarterTurn ? cropHeight : cropWidth, hDPI, &width) ||
+      !PagePixels(quarterTurn ? cropWidth : cropHeight, vDPI, &height)) {
+    return 0;
+  }
+  const bool clamped = device_->ClampPageSize(hDPI, vDPI, &width, &height);
+
+  bool drawn = false;
+  try {
+    drawn = clamped ? document_->DrawPageSlice(device_.get(), page, hDPI, vDPI, 0, false, true, true, width,
+                                               height)
+                    : document_->DrawPage(device_.get(), page, hDPI, vDPI, 0, false, true, true);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  // When poppler cannot allocate the raster it falls back to 1x1 and draws on; a raster
+  // of any other size than the page's is a failed page.
+  const pdfkit::SplashBitmap* raster = device_->PageRaster();
+  if (!drawn || !raster || raster->getWidth() != width || raster->getHeight() != height) return 0;
+  rasterWidth_ = width;
+  rasterHeight_ = height;
+  pageReady_ = true;
+  return 1;
+}
+
+uint8_t* CPageRenderer::GetPageBmp(int* size) {
+  if (!document_ || !pageReady_) return nullptr;
+  pdfkit::SplashBitmap* raster = device_->PageRaster();
+  if (!raster) return nullptr;
+  if (size) *size = raster->PageBmpSize();
+  try {
+    return raster->PageBmpImage();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+int CPageRenderer::GetPageCount() { return document_ ? document_->GetPageCount() : 0; }
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+// Rasterises the pages of one PDF document into BMP images in memory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace pdfkit {
+class CPdfDocument;
+class RasterOutputDevice;
+}  // namespace pdfkit
+
+namespace engine {
+
+// SetRenderOption types.
+enum RenderOption {
+  kRenderOptionZoom = 1,        // a = zoom percent, taken when a > 0
+  kRenderOptionResolution = 2,  // a = DPI x, b = DPI y, taken when both > 0
+  kRenderOptionReserved = 3,    // taken when 1 <= a <= 3; changes nothing
+  kRenderOptionRenderText = 4,  // a = the device's renderText switch
+};
+
+// The image job's bridge to the PDF kit: one open document, its rasterising device,
+// the zoom and resolution of the next render, and the last rendered page.
+//
+// The first renderer alive creates poppler's globalParams and the last one destroyed
+// deletes it, so every renderer and document alive at once share one configuration.
+// Renderers are created, used and destroyed by one thread at a time (the count and
+// globalParams are unlocked), and never while a text job runs.
+// Failures are reported by return values; nothing throws.
+class CPageRenderer {
+ public:
+  CPageRenderer();
+  ~CPageRenderer();
+  CPageRenderer(const CPageRenderer&) = delete;
+  CPageRenderer& operator=(const CPageRenderer&) = delete;
+
+  // Opens the document (passwords may be null). 1 open; -2 encrypted and the passwords
+  // refused; -1 any other failure. Call on a closed renderer only.
+  int Open(const char* path, const char* ownerPassword, const char* userPassword);
+  // Drops the document and the device; harmless when nothing is open. Returns 1.
+  int Close();
+
+  // 1 when the option was taken, else 0 (always 0 while nothing is open).
+  int SetRenderOption(int type, int a, int b);
+
+  // Crop box size (without the page's own rotation) x scale + 0.5, truncated; 0 without
+  // a document or for a page outside 1..GetPageCount().
+  int GetPageWidth(int page);
+  int GetPageHeight(int page);
+
+  // Rasterises a page at the current zoom and resolution. 1 on success; 0 without a
+  // document, for a page out of range, an empty crop box, a page that cannot be read
+  // or drawn, or when memory runs out (the document stays open for further pages).
+  int RenderPage(int page);
+
+  // The last rendered page as a complete BMP image; its size in bytes goes to *size.
+  // Null without a document or before a page was rendered (*size untouched then).
+  // The memory belongs to the renderer and stays valid until the next RenderPage or
+  // Close.
+  uint8_t* GetPageBmp(int* size);
+
+  // Pages in the document, 0 without one.
+  int GetPageCount();
+
+  // Size of the raster that the last successful RenderPage produced.
+  int GetRasterWidth() const { return rasterWidth_; }
+  int GetRasterHeight() const { return rasterHeight_; }
+
+  // Renderers alive in the process.
+  static int GetInstanceCount();
+
+ private:
+  void UpdateScale();
+
+  std::unique_ptr<pdfkit::CPdfDocument> document_;
+  std::unique_ptr<pdfkit::RasterOutputDevice> device_;
+  int zoom_ = 100;
+  int dpiX_ = 72;
+  int dpiY_ = 72;
+  double scaleX_ = 1.0;
+  double scaleY_ = 1.0;
+  int rasterWidth_ = 0;
+  int rasterHeight_ = 0;
+  bool pageReady_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,151 @@
+#include "engine/pdfkit/page_bitmap.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace pdfkit {
+namespace {
+
+// Raster-layout bytes per row before padding to the row pad; -1 for a width no row
+// can hold.
+int64_t RowBytes(int width, SplashColorMode mode) {
+  if (width <= 0) return -1;
+  switch (mode) {
+    case splashModeMono1:
+      return (int64_t{width} + 7) / 8;
+    case splashModeMono8:
+      return width;
+    default:
+      return width > 715827882 ? -1 : int64_t{width} * 3;
+  }
+}
+
+int BitsPerPixel(SplashColorMode mode) {
+  switch (mode) {
+    case splashModeMono1:
+      return 1;
+    case splashModeMono8:
+      return 8;
+    default:
+      return 24;
+  }
+}
+
+void PutLe16(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+  PutLe16(p, v);
+  PutLe16(p + 2, v >> 16);
+}
+
+int64_t PaddedRowFor(int rowSize) { return (int64_t{rowSize < 0 ? -rowSize : rowSize} + 3) / 4 * 4; }
+
+std::unique_ptr<uint8_t[]> Allocate(int64_t bytes) {
+  if (bytes <= 0) return nullptr;
+  uint8_t* p = new (std::nothrow) uint8_t[static_cast<size_t>(bytes)];
+  if (!p) throw std::bad_alloc();
+  return std::unique_ptr<uint8_t[]>(p);
+}
+
+}  // namespace
+
+SplashBitmap::SplashBitmap(int width, int height, int rowPad, SplashColorMode mode, bool withAlpha,
+                           bool topDown)
+    : width_(width), height_(height), mode_(mode) {
+  int64_t rowSize = RowBytes(width, mode);
+  if (rowSize > 0 && rowPad > 1) rowSize = (rowSize + rowPad - 1) / rowPad * rowPad;
+  rowSize_ = rowSize > INT_MAX ? -1 : static_cast<int>(rowSize);
+
+  // The image size goes into 32-bit header fields and PageBmpSize(); a raster whose
+  // BMP image cannot be described there is as impossible as one memory cannot hold.
+  const int64_t imageBytes = int64_t{height > 0 ? height : 0} * PaddedRowFor(rowSize_);
+  if (imageBytes > INT_MAX - kHeaderSize) throw std::bad_alloc();
+  bmpBuffer_ = Allocate(imageBytes + kHeaderSize + kSpareBytes);
+  data_ = bmpBuffer_.get() + kHeaderSize;
+  writeBmpHeaders(bmpBuffer_.get(), BitsPerPixel(mode), width, height, rowSize_);
+  if (!topDown && rowSize_ > 0 && height > 0) {
+    data_ += int64_t{rowSize_} * (height - 1);
+    rowSize_ = -rowSize_;
+  }
+  if (withAlpha) {
+    const int64_t alphaBytes = int64_t{width} * height;
+    if (alphaBytes > INT_MAX) throw std::bad_alloc();
+    alpha_ = Allocate(alphaBytes);
+  }
+}
+
+SplashBitmap::~SplashBitmap() = default;
+
+void SplashBitmap::writeBmpHeaders(uint8_t* destination, int bitsPerPixel, int width, int height,
+                                   int rowSize) {
+  const uint32_t imageBytes = static_cast<uint32_t>(int64_t{height} * PaddedRowFor(rowSize));
+  uint8_t* p = destination;
+  std::memset(p, 0, kHeaderSize);
+  p[0] = 'B';
+  p[1] = 'M';
+  PutLe32(p + 2, kHeaderSize + imageBytes);
+  PutLe32(p + 10, kHeaderSize);
+  PutLe32(p + 14, 40);
+  PutLe32(p + 18, static_cast<uint32_t>(width));
+  PutLe32(p + 22, static_cast<uint32_t>(height));
+  PutLe16(p + 26, 1);
+  PutLe16(p + 28, static_cast<uint32_t>(bitsPerPixel));
+  PutLe32(p + 34, imageBytes);
+}
+
+int SplashBitmap::PageBmpSize() const {
+  return kHeaderSize + static_cast<int>(int64_t{height_} * PaddedRowFor(rowSize_));
+}
+
+uint8_t* SplashBitmap::PageBmpImage() {
+  if (bmpMarker == kConvertedMarker) return bmpBuffer_.get();
+  const size_t len = AbsRowSize();
+  const size_t padded = PaddedRow();
+  uint8_t* rows = bmpBuffer_.get() + kHeaderSize;
+  std::vector<uint8_t> spare(padded);
+
+  // Spread the rows to the padded stride, last row first, so that no row is overwritten
+  // before it has moved.
+  if (padded > len && height_ > 0) {
+    for (int i = height_ - 1; i > 0; --i) std::memmove(rows + i * padded, rows + i * len, len);
+  }
+  bmpMarker = kConvertedMarker;
+  data_ = rows;
+  // BMP rows run bottom-up.
+  for (int i = 0; i < height_ / 2; ++i) {
+    uint8_t* top = rows + size_t(i) * padded;
+    uint8_t* bottom = rows + size_t(height_ - 1 - i) * padded;
+    std::memcpy(spare.data(), top, padded);
+    std::memcpy(top, bottom, padded);
+    std::memcpy(bottom, spare.data(), padded);
+  }
+  return bmpBuffer_.get();
+}
+
+void SplashBitmap::readPixel(int x, int y, SplashColorPtr pixel) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  const uint8_t* row = data_ + int64_t{y} * rowSize_;
+  switch (mode_) {
+    case splashModeMono1:
+      pixel[0] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+      break;
+    case splashModeMono8:
+      pixel[0] = row[x];
+      break;
+    case splashModeRGB8:
+      std::memcpy(pixel, row + 3 * x, 3);
+      break;
+    default:
+      pixel[0] = row[3 * x + 2];
+      pixel[1] = row[3 * x + 1];
+      pixel[2] = row[3 * x];
+      break;
+  }
+}
+
+}  // namespace pdfkit

@@ -1,0 +1,77 @@
+// The page raster that becomes a BMP file image in place.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "splash/SplashTypes.h"
+
+namespace pdfkit {
+
+// A raster held in one buffer that starts with the 54 bytes of a BMP file header and
+// BITMAPINFOHEADER, followed by the rows and 102400 spare bytes. Once the page is
+// drawn, PageBmpImage() turns the same buffer into a complete bottom-up BMP image
+// (rows padded to 4 bytes) without a second page-sized allocation.
+//
+// Colour modes are poppler's first four: splashModeMono1 (1 bit), splashModeMono8
+// (8-bit grey), splashModeRGB8 and splashModeBGR8 (3 bytes a pixel). Only BGR rasters
+// are handed on as images.
+//
+// Owns its buffer and alpha plane. One thread at a time.
+// The constructor throws std::bad_alloc when memory runs out or the size cannot be
+// held in one allocation.
+class SplashBitmap {
+ public:
+  static constexpr int kHeaderSize = 54;
+  static constexpr int kSpareBytes = 102400;
+  static constexpr int kConvertedMarker = 888;
+
+  SplashBitmap(int width, int height, int rowPad, SplashColorMode mode, bool withAlpha, bool topDown);
+  ~SplashBitmap();
+  SplashBitmap(const SplashBitmap&) = delete;
+  SplashBitmap& operator=(const SplashBitmap&) = delete;
+
+  // 0 while the rows are in raster layout, kConvertedMarker once converted. The owner
+  // sets it back to 0 when it paints a new page into the same raster.
+  int bmpMarker = 0;
+
+  int getWidth() const { return width_; }
+  int getHeight() const { return height_; }
+  // Bytes per row in raster layout; negative for a bottom-up raster.
+  int getRowSize() const { return rowSize_; }
+  SplashColorMode getMode() const { return mode_; }
+  // Row 0 of the raster layout (the top row of a top-down raster).
+  uint8_t* getDataPtr() { return data_; }
+  uint8_t* getAlphaPtr() { return alpha_.get(); }
+
+  // Converts the buffer into the BMP layout on the first call and returns its start;
+  // later calls return the same pointer at once. The image is PageBmpSize() bytes and
+  // stays valid until the raster is destroyed or reused for another page.
+  uint8_t* PageBmpImage();
+  // 54 + height x padded row, before and after the conversion.
+  int PageBmpSize() const;
+
+  // Colour of a pixel in raster layout as red, green, blue (mode 0: 255 when set,
+  // else 0; mode 1: one grey byte). Writes nothing outside the raster.
+  void readPixel(int x, int y, SplashColorPtr pixel) const;
+  // Alpha byte of a pixel; no range check.
+  uint8_t readAlpha(int x, int y) const { return alpha_[static_cast<size_t>(y) * width_ + x]; }
+
+  // Writes the file and information headers for a rows-bottom-up image.
+  static void writeBmpHeaders(uint8_t* destination, int bitsPerPixel, int width, int height, int rowSize);
+
+ private:
+  int PaddedRow() const { return (AbsRowSize() + 3) / 4 * 4; }
+  int AbsRowSize() const { return rowSize_ < 0 ? -rowSize_ : rowSize_; }
+
+  std::unique_ptr<uint8_t[]> bmpBuffer_;
+  int width_;
+  int height_;
+  int rowSize_;
+  SplashColorMode mode_;
+  uint8_t* data_;
+  std::unique_ptr<uint8_t[]> alpha_;
+};
+
+}  // namespace pdfkit

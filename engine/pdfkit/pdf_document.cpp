@@ -1,0 +1,188 @@
+#include "engine/pdfkit/pdf_document.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "Catalog.h"
+#include "Object.h"
+#include "PDFDoc.h"
+#include "Page.h"
+#include "Stream.h"
+#include "XRef.h"
+#include "goo/gfile.h"
+
+namespace pdfkit {
+namespace {
+
+std::optional<GooString> OptionalPassword(const GooString* password) {
+  if (!password) return std::nullopt;
+  return GooString(password);
+}
+
+int OpenReadOnly(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+std::string WithCase(std::string text, int (*convert)(int)) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [convert](unsigned char c) { return static_cast<char>(convert(c)); });
+  return text;
+}
+
+}  // namespace
+
+CPdfDocument::CPdfDocument(std::unique_ptr<GooString> fileName, const GooString* ownerPassword,
+                           const GooString* userPassword, void* guiData, int openMode, int* progressOut)
+    : openMode_(openMode), progressOut_(progressOut), fileName_(std::move(fileName)), guiData_(guiData) {
+  SetProgress(3);
+  try {
+    Open(ownerPassword, userPassword);
+  } catch (const std::bad_alloc&) {
+    // poppler raises std::bad_alloc on some paths; the open fails, the program goes on.
+    Fail(kPdfErrorDamaged);
+  }
+}
+
+CPdfDocument::~CPdfDocument() = default;
+
+void CPdfDocument::Open(const GooString* ownerPassword, const GooString* userPassword) {
+  if (!fileName_ || !OpenFile()) {
+    Fail(kPdfErrorOpenFile);
+    return;
+  }
+  ReadHeaderVersion();
+
+  // poppler reads the cross-reference table (rebuilding it by scanning the file when it
+  // is broken), checks the passwords and reads the catalog; the stream becomes its own.
+  auto* stream = new FileStream(file_.get(), 0, false, file_->size(), Object(objNull));
+  doc_ = std::make_unique<PDFDoc>(stream, OptionalPassword(ownerPassword), OptionalPassword(userPassword),
+                                  guiData_);
+  if (!doc_->isOk()) {
+    const int code = doc_->getErrorCode();
+    if (code == kPdfErrorEncrypted || code == kPdfErrorBadCatalog) SetProgress(5);
+    if (code == kPdfErrorBadCatalog) SetProgress(7);
+    Fail(code == kPdfErrorNone ? kPdfErrorDamaged : code);
+    return;
+  }
+  SetProgress(5);
+  SetProgress(7);
+
+  // poppler opens a document whose page tree yields nothing; it has nothing to convert.
+  if (doc_->getNumPages() <= 0) {
+    Fail(kPdfErrorDamaged);
+    return;
+  }
+  if (openMode_ != 1 && !WalkPages()) {
+    Fail(kPdfErrorDamaged);
+    return;
+  }
+  ok_ = true;
+}
+
+bool CPdfDocument::OpenFile() {
+  // Read access is all a conversion needs; the user's file is never opened writable.
+  const std::string name = fileName_->toStr();
+  int fd = OpenReadOnly(name);
+  if (fd < 0) fd = OpenReadOnly(WithCase(name, ::tolower));
+  if (fd < 0) fd = OpenReadOnly(WithCase(WithCase(name, ::tolower), ::toupper));
+  if (fd < 0) return false;
+  file_ = GooFile::open(fd);  // owns fd from here on
+  return file_ != nullptr;
+}
+
+void CPdfDocument::ReadHeaderVersion() {
+  pdfVersion_ = 0;
+  char header[1024];
+  const int length = file_->read(header, sizeof header, 0);
+  if (length < 5) return;
+  for (int i = 0; i + 5 <= length && i <= 1018; ++i) {
+    if (std::memcmp(header + i, "%PDF-", 5) != 0) continue;
+    std::string version(header + i + 5, header + length);
+    version = version.substr(0, version.find_first_of(" \t\r\n"));
+    pdfVersion_ = std::strtod(version.c_str(), nullptr);
+    return;
+  }
+}
+
+bool CPdfDocument::WalkPages() {
+  const int n = doc_->getXRef()->getNumObjects() + 1;
+  if (n <= 0) return false;
+  pageObjectFlags_.assign(static_cast<size_t>(n) + 1, 0);
+  Catalog* catalog = doc_->getCatalog();
+  const int count = catalog->getNumPages();
+  const double step = count * 0.125;
+  double nextMark = step;
+  for (int i = 1; i <= count; ++i) {
+    if (const Ref* ref = catalog->getPageRef(i); ref && ref->num >= 0 && ref->num <= n) {
+      pageObjectFlags_[ref->num] = 1;
+    }
+    if (progressOut_ && (step <= 1.0 || i >= static_cast<int>(nextMark))) {
+      AddProgress();
+      nextMark += step;
+    }
+  }
+  return true;
+}
+
+void CPdfDocument::SetProgress(int value) {
+  if (progressOut_) *progressOut_ = value;
+}
+
+void CPdfDocument::AddProgress() {
+  if (progressOut_) ++*progressOut_;
+}
+
+void CPdfDocument::Fail(int errorCode) {
+  ok_ = false;
+  errorCode_ = errorCode;
+  pageObjectFlags_.clear();
+  doc_.reset();
+  file_.reset();
+}
+
+int CPdfDocument::GetPageCount() const { return ok_ ? doc_->getNumPages() : 0; }
+
+Page* CPdfDocument::GetPage(int page) const {
+  if (!ok_ || page < 1 || page > GetPageCount()) return nullptr;
+  Page* p = doc_->getPage(page);
+  return p && p->isOk() ? p : nullptr;
+}
+
+Catalog* CPdfDocument::GetCatalog() const { return ok_ ? doc_->getCatalog() : nullptr; }
+
+XRef* CPdfDocument::GetXRef() const { return ok_ ? doc_->getXRef() : nullptr; }
+
+bool CPdfDocument::DrawPage(OutputDev* out, int page, double hDPI, double vDPI, int rotate, bool useMediaBox,
+                            bool crop, bool printing, AbortCheck abortCheck, void* abortData) {
+  // poppler silently draws nothing for a page it cannot read; callers must know.
+  if (!out || !GetPage(page)) return false;
+  // poppler prints the "***** page %d *****" line itself when print commands are on.
+  doc_->displayPage(out, page, hDPI, vDPI, rotate, useMediaBox, crop, printing, abortCheck, abortData);
+  return true;
+}
+
+bool CPdfDocument::DrawPageSlice(OutputDev* out, int page, double hDPI, double vDPI, int rotate,
+                                 bool useMediaBox, bool crop, bool printing, int sliceWidth, int sliceHeight,
+                                 AbortCheck abortCheck, void* abortData) {
+  if (!out || !GetPage(page)) return false;
+  doc_->displayPageSlice(out, page, hDPI, vDPI, rotate, useMediaBox, crop, printing, 0, 0, sliceWidth,
+                         sliceHeight, abortCheck, abortData);
+  return true;
+}
+
+bool CPdfDocument::DrawPages(OutputDev* out, int firstPage, int lastPage, double hDPI, double vDPI,
+                             int rotate, bool useMediaBox, bool crop, bool printing, AbortCheck abortCheck,
+                             void* abortData) {
+  bool allDrawn = true;
+  for (int page = firstPage; page <= lastPage; ++page) {
+    allDrawn &= DrawPage(out, page, hDPI, vDPI, rotate, useMediaBox, crop, printing, abortCheck, abortData);
+  }
+  return allDrawn;
+}
+
+}  // namespace pdfkit

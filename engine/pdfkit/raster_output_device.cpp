@@ -1,0 +1,134 @@
+#include "engine/pdfkit/raster_output_device.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "PDFDoc.h"
+#include "splash/SplashBitmap.h"
+
+namespace pdfkit {
+
+RasterOutputDevice::RasterOutputDevice(SplashColorMode colourMode, int rowPad, bool reverseVideo,
+                                       SplashColorPtr paperColour, bool topDown, bool antialiasAllowed)
+    : SplashOutputDev(colourMode, rowPad, reverseVideo, paperColour, topDown),
+      colourMode_(colourMode),
+      rowPad_(rowPad),
+      topDown_(topDown) {
+  // Glyph and vector antialiasing as poppler's own rasterising tool uses them.
+  const bool antialias = antialiasAllowed && colourMode != splashModeMono1;
+  setFontAntialias(antialias);
+  setVectorAntialias(antialias);
+}
+
+RasterOutputDevice::~RasterOutputDevice() = default;
+
+void RasterOutputDevice::attachDocument(PDFDoc* doc) { startDoc(doc); }
+
+int RasterOutputDevice::ClampPageSize(double hDPI, double vDPI, int* width, int* height) {
+  pageClamped = 0;
+  // 1/72 rounded to a double: at some resolutions the clamped size lies one pixel below
+  // the exact product (29999 rather than 30000 at 150 dpi).
+  const double c = 1.0 / 72.0;
+  const double kx = hDPI * c;
+  const double ky = vDPI * c;
+  if (*width / kx > kMaxPagePoints) {
+    *width = static_cast<int>(kx * kMaxPagePoints);
+    pageClamped = 1;
+  }
+  if (*height / ky > kMaxPagePoints) {
+    *height = static_cast<int>(ky * kMaxPagePoints);
+    pageClamped = 1;
+  }
+  return pageClamped;
+}
+
+void RasterOutputDevice::startPage(int pageNum, GfxState* state, XRef* xref) {
+  pageFinished_ = false;
+  if (pageRaster_) pageRaster_->bmpMarker = 0;
+  SplashOutputDev::startPage(pageNum, state, xref);
+}
+
+void RasterOutputDevice::endPage() {
+  SplashOutputDev::endPage();
+  pageFinished_ = CopyFinishedRaster();
+}
+
+bool RasterOutputDevice::CopyFinishedRaster() {
+  // Called from poppler's page teardown, so nothing may escape from here.
+  ::SplashBitmap* source = getBitmap();
+  if (!source || !source->getDataPtr()) return false;
+  const int width = source->getWidth();
+  const int height = source->getHeight();
+  try {
+    if (!pageRaster_ || pageRaster_->getWidth() != width || pageRaster_->getHeight() != height) {
+      pageRaster_.reset();
+      pageRaster_ = std::make_unique<SplashBitmap>(width, height, rowPad_, colourMode_,
+                                                   colourMode_ != splashModeMono1, topDown_);
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  pageRaster_->bmpMarker = 0;
+  const int sourceRow = source->getRowSize();
+  const int targetRow = pageRaster_->getRowSize();
+  const size_t rowBytes = static_cast<size_t>(std::min(std::abs(sourceRow), std::abs(targetRow)));
+  const uint8_t* from = source->getDataPtr();
+  uint8_t* to = pageRaster_->getDataPtr();
+  if (sourceRow == targetRow && sourceRow > 0) {
+    std::memcpy(to, from, rowBytes * height);
+  } else {
+    for (int y = 0; y < height; ++y)
+      std::memcpy(to + ptrdiff_t{y} * targetRow, from + ptrdiff_t{y} * sourceRow, rowBytes);
+  }
+  if (source->getAlphaPtr() && pageRaster_->getAlphaPtr()) {
+    std::memcpy(pageRaster_->getAlphaPtr(), source->getAlphaPtr(), static_cast<size_t>(width) * height);
+  }
+  return true;
+}
+
+void RasterOutputDevice::drawChar(GfxState* state, double x, double y, double dx, double dy, double originX,
+                                  double originY, CharCode code, int nBytes, const Unicode* u, int uLen) {
+  // Nothing is filled, stroked or added to the text clip path.
+  if (renderText == 0) return;
+  SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+}
+
+bool RasterOutputDevice::beginType3Char(GfxState* state, double x, double y, double dx, double dy,
+                                        CharCode code, const Unicode* u, int uLen) {
+  // Without a glyph record poppler runs the glyph's procedure straight onto the page,
+  // so Type 3 text still shows, drawn as graphics and never cached.
+  if (renderText == 0) return false;
+  return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
+}
+
+void RasterOutputDevice::endType3Char(GfxState* state) {
+  if (renderText == 0) return;
+  SplashOutputDev::endType3Char(state);
+}
+
+void RasterOutputDevice::type3D0(GfxState* state, double wx, double wy) {
+  if (renderText == 0) return;  // no glyph record is open
+  SplashOutputDev::type3D0(state, wx, wy);
+}
+
+void RasterOutputDevice::type3D1(GfxState* state, double wx, double wy, double llx, double lly, double urx,
+                                 double ury) {
+  if (renderText == 0) return;  // no glyph record is open
+  SplashOutputDev::type3D1(state, wx, wy, llx, lly, urx, ury);
+}
+
+void RasterOutputDevice::drawImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                                   GfxImageColorMap* colorMap, bool interpolate, const int* maskColors,
+                                   bool inlineImg) {
+  if (pageClamped && (width > kMaxPagePoints || height > kMaxPagePoints)) {
+    // Not decoded; an inline image's data is only skipped so the content stream goes on.
+    if (inlineImg)
+      OutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors, true);
+    return;
+  }
+  SplashOutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors, inlineImg);
+}
+
+}  // namespace pdfkit

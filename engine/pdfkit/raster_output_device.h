@@ -1,0 +1,73 @@
+// poppler's rasterising device with our render-text switch, page clamp and BMP page raster.
+#pragma once
+
+#include <memory>
+
+#include "SplashOutputDev.h"
+#include "engine/pdfkit/output_device_base.h"
+#include "engine/pdfkit/page_bitmap.h"
+
+class PDFDoc;
+
+namespace pdfkit {
+
+// SplashOutputDev that
+//  - leaves ordinary text out while renderText is 0 (Type 3 glyphs are then drawn as
+//    plain graphics, uncached),
+//  - keeps the page raster within 14400 points of the page in either direction
+//    (ClampPageSize; the caller cuts the page with CPdfDocument::DrawPageSlice) and
+//    skips images over 14400 samples on a cut page,
+//  - copies each finished page into a pdfkit::SplashBitmap in one pass, so that the
+//    page can be handed on as a BMP image in memory.
+//
+// Owns its rasters and font engine. Used by one thread at a time.
+class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
+ public:
+  static constexpr double kMaxPagePoints = 14400;
+
+  // colourMode as poppler's; the page renderer passes splashModeBGR8, row pad 1,
+  // no reverse video, white paper, top-down, antialiasing allowed.
+  RasterOutputDevice(SplashColorMode colourMode, int rowPad, bool reverseVideo, SplashColorPtr paperColour,
+                     bool topDown, bool antialiasAllowed);
+  ~RasterOutputDevice() override;
+
+  // Start of a document: keeps its cross-reference table and makes a new font engine.
+  void attachDocument(PDFDoc* doc);
+
+  // Cuts width x height (pixels at hDPI x vDPI) to 14400 points of the page in either
+  // direction. Sets and returns pageClamped for the page about to be drawn.
+  int ClampPageSize(double hDPI, double vDPI, int* width, int* height);
+
+  // 1 when the clamp cut the current page, else 0.
+  int pageClamped = 0;
+
+  // The last finished page as our raster, or null when no page has finished since the
+  // last page start (poppler drew nothing, or memory ran out while copying). Owned by
+  // the device; valid until the next page starts.
+  SplashBitmap* PageRaster() { return pageFinished_ ? pageRaster_.get() : nullptr; }
+
+  void startPage(int pageNum, GfxState* state, XRef* xref) override;
+  void endPage() override;
+
+  void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                CharCode code, int nBytes, const Unicode* u, int uLen) override;
+  bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code,
+                      const Unicode* u, int uLen) override;
+  void endType3Char(GfxState* state) override;
+  void type3D0(GfxState* state, double wx, double wy) override;
+  void type3D1(GfxState* state, double wx, double wy, double llx, double lly, double urx,
+               double ury) override;
+  void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                 bool interpolate, const int* maskColors, bool inlineImg) override;
+
+ private:
+  bool CopyFinishedRaster();
+
+  SplashColorMode colourMode_;
+  int rowPad_;
+  bool topDown_;
+  std::unique_ptr<SplashBitmap> pageRaster_;
+  bool pageFinished_ = false;
+};
+
+}  // namespace pdfkit
