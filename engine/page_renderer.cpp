@@ -5,14 +5,17 @@
 
 #include "GlobalParams.h"
 #include "Page.h"
+#include "engine/pdfkit/kit_config.h"
 #include "engine/pdfkit/pdf_document.h"
 #include "engine/pdfkit/raster_output_device.h"
 
 namespace engine {
 namespace {
 
-// Renderers alive; the first creates poppler's configuration, the last deletes it.
+// Renderers alive; the first creates the kit's configuration (poppler's globalParams
+// and our configuration file's settings), the last deletes it.
 int instanceCount = 0;
+std::unique_ptr<pdfkit::KitConfig> kitConfig;
 
 std::unique_ptr<GooString> KitString(const char* text) {
   return text ? std::make_unique<GooString>(text) : nullptr;
@@ -34,13 +37,17 @@ CPageRenderer::CPageRenderer() {
     globalParams->setupBaseFonts(nullptr);
     // The engines report codes, never messages.
     globalParams->setErrQuiet(true);
+    kitConfig = std::make_unique<pdfkit::KitConfig>(pdfkit::LoadKitConfig());
   }
   ++instanceCount;
 }
 
 CPageRenderer::~CPageRenderer() {
   Close();
-  if (--instanceCount == 0) globalParams.reset();
+  if (--instanceCount == 0) {
+    kitConfig.reset();
+    globalParams.reset();
+  }
 }
 
 int CPageRenderer::GetInstanceCount() { return instanceCount; }
@@ -53,7 +60,8 @@ int CPageRenderer::Open(const char* path, const char* ownerPassword, const char*
                                                            KitString(userPassword).get());
     if (!document->IsOk()) return document->GetErrorCode() == pdfkit::kPdfErrorEncrypted ? -2 : -1;
     SplashColor paper = {255, 255, 255};
-    auto device = std::make_unique<pdfkit::RasterOutputDevice>(splashModeBGR8, 1, false, paper, true, true);
+    auto device =
+        std::make_unique<pdfkit::RasterOutputDevice>(splashModeBGR8, 1, false, paper, true, true, *kitConfig);
     device->attachDocument(document->GetPdfDoc());
     document_ = std::move(document);
     device_ = std::move(device);

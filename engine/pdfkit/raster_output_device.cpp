@@ -6,20 +6,22 @@
 #include <new>
 
 #include "PDFDoc.h"
+#include "splash/Splash.h"
 #include "splash/SplashBitmap.h"
 
 namespace pdfkit {
 
 RasterOutputDevice::RasterOutputDevice(SplashColorMode colourMode, int rowPad, bool reverseVideo,
-                                       SplashColorPtr paperColour, bool topDown, bool antialiasAllowed)
+                                       SplashColorPtr paperColour, bool topDown, bool antialiasAllowed,
+                                       const KitConfig& config)
     : SplashOutputDev(colourMode, rowPad, reverseVideo, paperColour, topDown),
       colourMode_(colourMode),
       rowPad_(rowPad),
-      topDown_(topDown) {
-  // Glyph and vector antialiasing as poppler's own rasterising tool uses them.
+      topDown_(topDown),
+      strokeAdjust_(config.strokeAdjust) {
   const bool antialias = antialiasAllowed && colourMode != splashModeMono1;
-  setFontAntialias(antialias);
-  setVectorAntialias(antialias);
+  setFontAntialias(antialias && config.antialias);
+  setVectorAntialias(antialias && config.vectorAntialias);
 }
 
 RasterOutputDevice::~RasterOutputDevice() = default;
@@ -48,6 +50,7 @@ void RasterOutputDevice::startPage(int pageNum, GfxState* state, XRef* xref) {
   pageFinished_ = false;
   if (pageRaster_) pageRaster_->bmpMarker = 0;
   SplashOutputDev::startPage(pageNum, state, xref);
+  getSplash()->setStrokeAdjust(strokeAdjust_);
 }
 
 void RasterOutputDevice::endPage() {

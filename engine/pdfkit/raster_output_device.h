@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "SplashOutputDev.h"
+#include "engine/pdfkit/kit_config.h"
 #include "engine/pdfkit/output_device_base.h"
 #include "engine/pdfkit/page_bitmap.h"
 
@@ -26,9 +27,11 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   static constexpr double kMaxPagePoints = 14400;
 
   // colourMode as poppler's; the page renderer passes splashModeBGR8, row pad 1,
-  // no reverse video, white paper, top-down, antialiasing allowed.
+  // no reverse video, white paper, top-down, antialiasing allowed. Glyph and vector
+  // antialiasing need antialiasAllowed and the configuration's switch (and more than
+  // one bit a pixel); stroke adjustment is the configuration's.
   RasterOutputDevice(SplashColorMode colourMode, int rowPad, bool reverseVideo, SplashColorPtr paperColour,
-                     bool topDown, bool antialiasAllowed);
+                     bool topDown, bool antialiasAllowed, const KitConfig& config = {});
   ~RasterOutputDevice() override;
 
   // Start of a document: keeps its cross-reference table and makes a new font engine.
@@ -66,6 +69,7 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   SplashColorMode colourMode_;
   int rowPad_;
   bool topDown_;
+  bool strokeAdjust_;
   std::unique_ptr<SplashBitmap> pageRaster_;
   bool pageFinished_ = false;
 };
