@@ -1,0 +1,23 @@
+// The text extraction driver: the text of a page range of one PDF document to a file.
+#pragma once
+
+namespace textengine {
+
+// Runs one extraction with a pdftotext-style command line:
+//   argv[1] the PDF file, argv[2] the text file (optional: named after the PDF), and
+//   the options of DriverOptionTable anywhere. argv[0] is not read.
+// Every run starts from the options' defaults. The vector's entries are reordered (the
+// options are taken out) but neither freed nor kept. `pageNumberOut`, when not null,
+// receives the 1-based number of each page as it starts and keeps the last one.
+//
+// Returns a TXT_EXIT_ code: 0 written; 1 the PDF did not open; 2 the text file could
+// not be written; 99 bad arguments, a version or usage request (written to standard
+// error), or an unknown text encoding. Running out of memory inside the kit ends the
+// run with 1 while opening the document, with 2 later, and 99 before; the run releases
+// all it made either way.
+//
+// Installs the kit's global configuration for the run and removes it at the end: runs
+// must not overlap each other or any other use of the kit.
+int ExtractTextMain(int argc, char* argv[], int* pageNumberOut);
+
+}  // namespace textengine

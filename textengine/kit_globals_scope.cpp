@@ -1,0 +1,17 @@
+#include "textengine/kit_globals_scope.h"
+
+#include "GlobalParams.h"
+
+namespace textengine {
+
+KitGlobalsScope::KitGlobalsScope() {
+  auto own = std::make_unique<GlobalParams>();
+  previous_ = std::move(globalParams);
+  globalParams = std::move(own);
+}
+
+KitGlobalsScope::~KitGlobalsScope() { globalParams = std::move(previous_); }
+
+GlobalParams& KitGlobalsScope::params() { return *globalParams; }
+
+}  // namespace textengine

@@ -1,0 +1,62 @@
+// The text conversion engine's interface: create a job, set its options by number,
+// run it, free it. A run writes the text of a PDF document, or of a page range of it,
+// to a text file.
+//
+// Nothing throws across these functions. A job is used by one thread at a time. Runs
+// use process-wide state of the PDF kit, so two runs must not overlap each other, nor
+// any page rendering of the image engine.
+#pragma once
+
+#include <cstdint>
+
+// The job record behind the handle; callers never see its fields.
+struct TxtJob;
+
+// Text modes (TXT_OPT_MODE).
+inline constexpr int TXT_MODE_LAYOUT = 1;  // keep the physical layout; a new job's mode
+inline constexpr int TXT_MODE_PLAIN = 2;   // reading order
+inline constexpr int TXT_MODE_RAW = 3;     // content-stream order
+
+// Option ids of TxtSetOption, with the argument each one reads.
+inline constexpr int TXT_OPT_INPUT_FILE = 3321;      // text: the PDF file
+inline constexpr int TXT_OPT_OUTPUT_FILE = 3322;     // text: the text file to write
+inline constexpr int TXT_OPT_OWNER_PASSWORD = 3323;  // text (up to 127 bytes are used)
+inline constexpr int TXT_OPT_USER_PASSWORD = 3324;   // text (up to 127 bytes are used)
+inline constexpr int TXT_OPT_PAGE_RANGE = 3325;      // a = first page, b = last page (1-based)
+inline constexpr int TXT_OPT_MODE = 3326;            // a = TXT_MODE_...
+inline constexpr int TXT_OPT_PAGE_BREAKS = 3327;     // a = 0: no form feed after each page
+inline constexpr int TXT_OPT_PAGE_OUT = 3328;        // a = address of the caller's int, or 0
+
+// Results of TxtRunJob.
+inline constexpr int TXT_EXIT_OK = 0;      // the text file was written
+inline constexpr int TXT_EXIT_OPEN = 1;    // the PDF did not open (missing, damaged, passwords refused)
+inline constexpr int TXT_EXIT_OUTPUT = 2;  // the text file could not be written
+inline constexpr int TXT_EXIT_ARGS = 99;   // bad options, no text encoding, or no job
+
+extern "C" {
+
+// A new job: layout mode, page breaks on, no paths, passwords, page range or page
+// target. Returns null when memory runs out. The caller frees it with TxtFreeJob.
+TxtJob* TxtCreateJob();
+
+// Sets option `id` (TXT_OPT_...). Texts are copied; the job owns its copies. Integer
+// options read `a` (and `b` for the page range); TXT_OPT_PAGE_OUT reads `a` as the
+// address of the caller's int, which must stay valid while the job runs and receives
+// each page's number as its extraction begins.
+// Returns 1 when the option was taken, 0 when it was refused (null job, unknown id,
+// null or empty text for a text option, an integer option's value outside the range
+// of int); a refused call changes nothing.
+int TxtSetOption(TxtJob* job, int id, const char* text, intptr_t a, int b);
+
+// Runs the extraction the job describes and returns its TXT_EXIT_ code; TXT_EXIT_ARGS
+// for a null job or one without an input or output path. The job is left unchanged
+// and may be run again.
+int TxtRunJob(TxtJob* job);
+
+// Releases the job and its copies; null is ignored.
+void TxtFreeJob(TxtJob* job);
+
+// Non-zero when `job` is not null.
+int TxtCheckJob(const TxtJob* job);
+
+}  // extern "C"

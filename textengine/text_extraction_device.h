@@ -1,0 +1,25 @@
+// The PDF kit's text output device with a hook that reports the page being extracted.
+#pragma once
+
+#include "TextOutputDev.h"
+
+namespace textengine {
+
+// Writes the text of each page to a file as the page ends. Owns the file.
+// One thread at a time.
+class TextExtractionDevice : public TextOutputDev {
+ public:
+  // `fileName` "-" writes to standard output; otherwise the file is opened for
+  // appending when `append` is set, else created or truncated. isOk() is false when it
+  // does not open. `fixedPitch` applies only with `physicalLayout`; `rawOrder` keeps
+  // the text in content-stream order.
+  TextExtractionDevice(const char* fileName, bool physicalLayout, double fixedPitch, bool rawOrder,
+                       bool append);
+
+  // Borrowed; receives the 1-based number of each page as it starts. Null: no reports.
+  int* pageNumberOut = nullptr;
+
+  void startPage(int pageNum, GfxState* state, XRef* xref) override;
+};
+
+}  // namespace textengine
