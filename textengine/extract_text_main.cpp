@@ -7,8 +7,9 @@
 #include <string>
 
 #include "GlobalParams.h"
-#include "PDFDoc.h"
+#include "XRef.h"
 #include "engine/pdfkit/kit_config.h"
+#include "engine/pdfkit/pdf_document.h"
 #include "textengine/driver_options.h"
 #include "textengine/html_meta.h"
 #include "textengine/kit_globals_scope.h"
@@ -48,9 +49,9 @@ OutputFile OpenOutput(const std::string& name, const char* mode) {
   return OutputFile(name == "-" ? stdout : std::fopen(name.c_str(), mode));
 }
 
-std::optional<GooString> KitText(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return GooString(*text);
+// A given password, even an empty one, as the kit's text; none when not given.
+std::unique_ptr<GooString> KitText(const std::optional<std::string>& text) {
+  return text ? std::make_unique<GooString>(*text) : nullptr;
 }
 
 // The run after the arguments are parsed. `failure` tells the caller which code an
@@ -80,13 +81,18 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
   if (!unicodeMap) return TXT_EXIT_ARGS;  // "Couldn't get text encoding"
 
   failure = TXT_EXIT_OPEN;
-  PDFDoc document(std::make_unique<GooString>(pdfFile), KitText(options.ownerPassword),
-                  KitText(options.userPassword));
-  if (!document.isOk()) return TXT_EXIT_OPEN;
+  std::unique_ptr<pdfkit::CPdfDocument> document;
+  {
+    std::unique_ptr<GooString> ownerPassword = KitText(options.ownerPassword);
+    std::unique_ptr<GooString> userPassword = KitText(options.userPassword);
+    document = std::make_unique<pdfkit::CPdfDocument>(std::make_unique<GooString>(pdfFile),
+                                                      ownerPassword.get(), userPassword.get());
+  }
+  if (!document->IsOk()) return TXT_EXIT_OPEN;
 
   failure = TXT_EXIT_OUTPUT;
   const std::string textFile = textFileArg ? textFileArg : DefaultTextFileName(pdfFile, options.htmlMeta);
-  const int pageCount = document.getNumPages();
+  const int pageCount = document->GetPageCount();
   const int firstPage = options.firstPage < 1 ? 1 : options.firstPage;
   const int lastPage = options.lastPage < 1 || options.lastPage > pageCount ? pageCount : options.lastPage;
 
@@ -94,7 +100,7 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
     OutputFile head = OpenOutput(textFile, "wb");
     if (!head) return TXT_EXIT_OUTPUT;  // "Couldn't open text file '...'"
     std::fputs("<html>\n<head>\n", head.get());
-    Object info = document.getDocInfo();
+    Object info = document->GetXRef()->getDocInfo();
     if (info.isDict()) WriteInfoEntries(head.get(), info.getDict(), unicodeMap);
     std::fputs("</head>\n<body>\n<pre>\n", head.get());
   }
@@ -107,8 +113,9 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
     device.setTextPageBreaks(pageBreaks);
     device.pageNumberOut = pageNumberOut;
     if (firstPage <= lastPage) {
-      document.displayPages(&device, firstPage, lastPage, 72, 72, 0, /*useMediaBox=*/false, /*crop=*/true,
-                            /*printing=*/false);
+      // A page that cannot be read adds no text; the others still do.
+      document->DrawPages(&device, firstPage, lastPage, 72, 72, 0, /*useMediaBox=*/false, /*crop=*/true,
+                          /*printing=*/false);
     }
   }
 

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "TextOutputDev.h"
+#include "engine/pdfkit/output_device_base.h"
 
 namespace textengine {
 
-// Writes the text of each page to a file as the page ends. Owns the file.
+// Writes the text of each page to a file as the page ends. Owns the file. Carries the
+// renderText switch of all our devices (on), which text extraction does not consult.
 // One thread at a time.
-class TextExtractionDevice : public TextOutputDev {
+class TextExtractionDevice : public TextOutputDev, public pdfkit::OutputDeviceBase {
  public:
   // `fileName` "-" writes to standard output; otherwise the file is opened for
   // appending when `append` is set, else created or truncated. isOk() is false when it
