@@ -1,0 +1,383 @@
+#include "engine/image_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/bitmap_import.h"
+#include "engine/tiff_image.h"
+#include "imagekit/colour_reduction.h"
+#include "imagekit/image.h"
+#include "imagekit/text_drawing.h"
+#include "imagekit/transform.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kFileHeaderBytes = 14;
+constexpr int kInfoHeaderBytes = 40;
+constexpr int kMinDpi = 72;
+
+void WriteI32(unsigned char* p, int32_t v) {
+  const uint32_t u = uint32_t(v);
+  p[0] = uint8_t(u);
+  p[1] = uint8_t(u >> 8);
+  p[2] = uint8_t(u >> 16);
+  p[3] = uint8_t(u >> 24);
+}
+
+int PixelsPerMeter(int dpi) { return int(std::floor(dpi * 39.37007874015748 + 0.5)); }
+
+bool IsQuarterTurn(int rotation) { return rotation == 90 || rotation == 270; }
+
+}  // namespace
+
+StampOrigin StampOriginFor(const WriterStamp& stamp, int width, int height) {
+  const int tw = stamp.textWidth;
+  const int th = stamp.textHeight;
+  const int centreX = width / 2 - tw / 2;
+  const int middleY = th / 2 + height / 2;
+  StampOrigin o;
+  switch (stamp.position) {
+    case IMG_STAMP_TOP_CENTER:
+      o = {centreX, th};
+      break;
+    case IMG_STAMP_TOP_RIGHT:
+      o = {width - tw, th};
+      break;
+    case IMG_STAMP_RIGHT_CENTER:
+      o = {width - tw, middleY};
+      break;
+    case IMG_STAMP_BOTTOM_RIGHT:
+      o = {width - tw, height};
+      break;
+    case IMG_STAMP_BOTTOM_CENTER:
+      o = {centreX, height};
+      break;
+    case IMG_STAMP_BOTTOM_LEFT:
+      o = {0, height};
+      break;
+    case IMG_STAMP_LEFT_CENTER:
+      o = {0, middleY};
+      break;
+    case IMG_STAMP_CENTER:
+      o = {centreX, middleY};
+      break;
+    default:
+      o = {0, th};
+      break;  // IMG_STAMP_TOP_LEFT and anything unknown
+  }
+  o.x += stamp.offsetX;
+  o.y += stamp.offsetY;
+  return o;
+}
+
+int NormaliseRotation(int angle) {
+  if (angle < 0) {
+    // Computed in 64 bits so that INT_MIN has a magnitude.
+    return int(360 - (-int64_t(angle)) % 360);
+  }
+  return angle >= 360 ? angle % 360 : angle;
+}
+
+CImageWriter::CImageWriter() : tiff_image_(std::make_unique<TiffImage>()) {}
+
+CImageWriter::~CImageWriter() {
+  // The TIFF writer lets go of the merged file before the file is closed; every page
+  // was completed when it was appended.
+  tiff_image_->CloseMerged();
+  if (merged_file_ != nullptr) std::fclose(merged_file_);
+}
+
+int CImageWriter::Setup(int width, int height, int colorBits, int grey, int /*reserved*/, int /*background*/,
+                        int format, const char* path, unsigned char* image, int imageSize, int multiPage,
+                        int targetWidth, int targetHeight) {
+  bitmap_width_ = width;
+  bitmap_height_ = height;
+  format_ = format;
+  multi_page_ = multiPage != 0 ? 1 : 0;
+  target_width_ = targetWidth;
+  target_height_ = targetHeight;
+  grey_ = grey != 0 ? 1 : 0;
+  const bool paletteDepth = colorBits == IMG_BITS_1 || colorBits == IMG_BITS_4 || colorBits == IMG_BITS_8;
+  switch (format) {
+    case IMG_FMT_JPG:
+      palette_bits_ = 0;
+      if (colorBits == IMG_BITS_8) grey_ = 1;
+      break;
+    case IMG_FMT_TGA:
+      palette_bits_ = colorBits == IMG_BITS_8 ? 8 : 0;
+      break;
+    case IMG_FMT_JP2:
+    case IMG_FMT_RAS:
+    case IMG_FMT_JPC:
+      palette_bits_ = 0;
+      break;
+    case IMG_FMT_GIF:
+      palette_bits_ = paletteDepth ? colorBits : 8;
+      break;
+    case IMG_FMT_EMF:
+    case IMG_FMT_WMF:
+      palette_bits_ = 0;
+      grey_ = 0;
+      break;
+    default:
+      palette_bits_ = paletteDepth ? colorBits : 0;
+      break;
+  }
+  if (path != nullptr) output_path_ = path;
+  AttachBmpImage(image, imageSize);
+  SetDpiX(dpi_x_);
+  SetDpiY(dpi_y_);
+  return 1;
+}
+
+void CImageWriter::AttachBmpImage(unsigned char* image, int imageSize) {
+  page_header_ = image != nullptr && imageSize >= kFileHeaderBytes + kInfoHeaderBytes
+                     ? image + kFileHeaderBytes
+                     : nullptr;
+  row_bytes_ = imagekit::Image::RowBytesFor(bitmap_width_, 24);
+  header_and_palette_bytes_ = kInfoHeaderBytes + 4 * PaletteColorCount(24);
+  const int64_t rows = int64_t(bitmap_height_) * row_bytes_;
+  // The import never reads past the image it was given, whatever the page size says.
+  const int64_t available = page_header_ != nullptr ? int64_t(imageSize) - kFileHeaderBytes : 0;
+  image_bytes_ =
+      int(std::clamp<int64_t>(std::min(rows, available - header_and_palette_bytes_), 0, INT32_MAX));
+}
+
+int CImageWriter::PaletteColorCount(int bits) {
+  switch (bits) {
+    case 1:
+      return 2;
+    case 4:
+      return 16;
+    case 8:
+      return 256;
+    default:
+      return 0;
+  }
+}
+
+void CImageWriter::SetDpiX(int dpi) {
+  if (page_header_ == nullptr) return;
+  dpi_x_ = std::max(dpi, kMinDpi);
+  WriteI32(page_header_ + 24, PixelsPerMeter(dpi_x_));
+}
+
+void CImageWriter::SetDpiY(int dpi) {
+  if (page_header_ == nullptr) return;
+  dpi_y_ = std::max(dpi, kMinDpi);
+  WriteI32(page_header_ + 28, PixelsPerMeter(dpi_y_));
+}
+
+void CImageWriter::SetQuality(int quality) { quality_ = std::clamp(quality, 1, 100); }
+
+void CImageWriter::SetTiffCompression(int code) { tiff_compression_ = code; }
+
+void CImageWriter::SetOutputSize(int width, int height) {
+  if (width > 0) output_width_ = width;
+  if (height > 0) output_height_ = height;
+}
+
+void CImageWriter::SetRotation(int angle) { rotation_ = NormaliseRotation(angle); }
+
+void CImageWriter::SetTextStamp(const char* text, const char* face, int size, int colour, int weight,
+                                int italic, int underline, int position, int offsetX, int offsetY,
+                                int textWidth, int textHeight) {
+  stamp_.on = 1;
+  stamp_.text = std::string(text != nullptr ? text : "").substr(0, 255);
+  stamp_.face = std::string(face != nullptr ? face : "").substr(0, 31);
+  stamp_.size = size;
+  stamp_.colour = colour;
+  stamp_.weight = weight;
+  stamp_.italic = italic;
+  stamp_.underline = underline;
+  stamp_.position = position;
+  stamp_.offsetX = offsetX;
+  stamp_.offsetY = offsetY;
+  stamp_.textWidth = textWidth;
+  stamp_.textHeight = textHeight;
+}
+
+void CImageWriter::SetJpegMode(int mode) { jpeg_mode_ = mode; }
+
+int CImageWriter::Save(const char* path) {
+  switch (format_) {
+    case IMG_FMT_EMF:
+      return SaveEmf(path);
+    case IMG_FMT_WMF:
+      return SaveWmf(path);
+    case IMG_FMT_JPG:
+      return SaveJpg(path);
+    case IMG_FMT_PNG:
+      return SavePng(path);
+    case IMG_FMT_GIF:
+      return SaveGif(path);
+    case IMG_FMT_TIF:
+      return SaveTif(path);
+    case IMG_FMT_PCX:
+      return SavePcx(path);
+    case IMG_FMT_TGA:
+      return SaveTga(path);
+    case IMG_FMT_JP2:
+      return SaveJp2(path);
+    case IMG_FMT_RAS:
+      return SaveRas(path);
+    case IMG_FMT_JPC:
+      return SaveJpc(path);
+    default:
+      return SaveBmp(path);
+  }
+}
+
+bool CImageWriter::ImportPage(imagekit::Image& image) const {
+  if (page_header_ == nullptr) {
+    image.Destroy();
+    image.SetLastError("no page image");
+    return false;
+  }
+  return CreateFromDib(image, page_header_, header_and_palette_bytes_ + image_bytes_);
+}
+
+void CImageWriter::ApplyPaletteColourStep(imagekit::Image& image) const {
+  if ((palette_bits_ == 4 || palette_bits_ == 8) && grey_) imagekit::ConvertToGrey(image);
+  ReduceColors(image);
+}
+
+void CImageWriter::ApplyResolution(imagekit::Image& image) const {
+  image.SetXDpi(dpi_x_);
+  image.SetYDpi(dpi_y_);
+}
+
+void CImageWriter::ApplyGeometry(imagekit::Image& image) const {
+  ApplyRotation(image);
+  DrawTextStamp(image);
+  ApplyOutputSize(image);
+}
+
+void CImageWriter::ReduceColors(imagekit::Image& image) const {
+  if (palette_bits_ == 1) {
+    imagekit::DecreaseBpp(image, 1, nullptr, 2);
+    return;
+  }
+  if (palette_bits_ != 4 && palette_bits_ != 8) return;
+  const int colours = PaletteColorCount(palette_bits_);
+  imagekit::OctreeQuantiser quantiser(colours, palette_bits_ == 4 ? 8 : 7);
+  quantiser.ProcessImage(image);
+  std::vector<imagekit::PaletteEntry> table(static_cast<size_t>(colours));
+  quantiser.BuildColourTable(table.data(), colours);
+  imagekit::DecreaseBpp(image, palette_bits_, table.data(), colours);
+}
+
+void CImageWriter::ApplyRotation(imagekit::Image& image) const {
+  switch (rotation_) {
+    case 0:
+      break;
+    case 90:
+      imagekit::RotateClockwise(image);
+      break;
+    case 180:
+      imagekit::RotateClockwise(image);
+      imagekit::RotateClockwise(image);
+      break;
+    case 270:
+      imagekit::RotateCounterClockwise(image);
+      break;
+    default:
+      imagekit::RotateFree(image, float(rotation_));
+      break;
+  }
+}
+
+void CImageWriter::DrawTextStamp(imagekit::Image& image) const {
+  if (stamp_.on <= 0) return;
+  const StampOrigin origin = StampOriginFor(stamp_, image.Width(), image.Height());
+  const uint32_t c = uint32_t(stamp_.colour);
+  const imagekit::PaletteEntry colour{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0};
+  imagekit::FontSpec font;
+  font.face = stamp_.face;
+  font.height = stamp_.size;
+  font.weight = stamp_.weight;
+  font.italic = uint8_t(stamp_.italic) != 0;
+  font.underline = uint8_t(stamp_.underline) != 0;
+  imagekit::DrawText(image, origin.x, origin.y, stamp_.text, colour, font);
+}
+
+int CImageWriter::ReferenceWidth() const { return IsQuarterTurn(rotation_) ? bitmap_height_ : bitmap_width_; }
+int CImageWriter::ReferenceHeight() const {
+  return IsQuarterTurn(rotation_) ? bitmap_width_ : bitmap_height_;
+}
+int CImageWriter::TargetWidthAfterRotation() const {
+  return IsQuarterTurn(rotation_) ? target_height_ : target_width_;
+}
+int CImageWriter::TargetHeightAfterRotation() const {
+  return IsQuarterTurn(rotation_) ? target_width_ : target_height_;
+}
+
+void CImageWriter::ApplyOutputSize(imagekit::Image& image) const {
+  // The page's shape after rotation: a quarter-turned page keeps its proportions and
+  // its target is exchanged; a freely turned page is measured on its larger canvas.
+  const int64_t w = image.Width();
+  const int64_t h = image.Height();
+  if (w <= 0 || h <= 0) return;
+  const int ow = output_width_;
+  const int oh = output_height_;
+  if (ow > 1 && oh == 1) {
+    imagekit::Resample(image, ow, int(std::trunc(double(int64_t(ow) * h) / double(w) + 0.5)));
+  }
+  if (ow == 1 && oh > 1) {
+    imagekit::Resample(image, int(std::trunc(double(int64_t(oh) * w) / double(h) + 0.5)), oh);
+  }
+  if (ow > 1 && oh > 1) imagekit::Resample(image, ow, oh);
+  if (ow == 0 && oh == 0) {
+    // Restores the requested resolution's size when the pixel budget lowered it; the
+    // canvas of a free rotation scales by the same factors.
+    const int rw = ReferenceWidth();
+    const int rh = ReferenceHeight();
+    const int tw = TargetWidthAfterRotation();
+    const int th = TargetHeightAfterRotation();
+    if (rw > 0 && rh > 0 && tw > 0 && th > 0 && (tw != rw || th != rh)) {
+      const int newWidth = w == rw ? tw : int(std::trunc(double(w * tw) / rw + 0.5));
+      const int newHeight = h == rh ? th : int(std::trunc(double(h * th) / rh + 0.5));
+      imagekit::Resample(image, newWidth, newHeight);
+    }
+  }
+}
+
+int CImageWriter::TiffCompressionValue() const {
+  const int depth = (palette_bits_ == 1 || palette_bits_ == 4 || palette_bits_ == 8) ? palette_bits_ : 24;
+  // Columns: 1, 4, 8 and 24 bits.
+  auto pick = [depth](int one, int four, int eight, int truecolour) {
+    switch (depth) {
+      case 1:
+        return one;
+      case 4:
+        return four;
+      case 8:
+        return eight;
+      default:
+        return truecolour;
+    }
+  };
+  constexpr int kNone = 1, kHuffman = 2, kGroup3 = 3, kGroup4 = 4, kLzw = 5, kPackBits = 32773;
+  constexpr int kJpeg = TIFF_CODEC_JPEG_YCBCR;
+  switch (tiff_compression_) {
+    case IMG_TIFF_NONE:
+      return kNone;
+    case IMG_TIFF_LZW:
+      return kLzw;
+    case IMG_TIFF_JPEG:
+      return pick(kGroup4, kLzw, kJpeg, kJpeg);
+    case IMG_TIFF_PACKBITS:
+      return pick(kGroup4, kPackBits, kPackBits, kPackBits);
+    case IMG_TIFF_CCITT3:
+      return pick(kGroup3, kLzw, kLzw, kJpeg);
+    case IMG_TIFF_RLE:
+      return pick(kHuffman, kLzw, kLzw, kJpeg);
+    default:
+      return pick(kGroup4, kLzw, kLzw, kJpeg);  // CCITT4, AUTO and anything else
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+// The writer's metafile encoders: the page is drawn into an enhanced or classic
+// Windows metafile over a white background, as one stretched device-independent bitmap.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/metafile_encoders.h"
+
+#include "engine/image_writer.h"
+#include "imagekit/image.h"
+#include "imagekit/transform.h"
+#include "platform/metafile_recorder.h"
+#include "platform/screen_metrics.h"
+
+namespace engine {
+
+namespace {
+
+// Application name, then an empty picture name: the description ends in two nulls.
+const std::string kDescription("quilmar\0\0", 9);
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// BITMAPINFOHEADER and colour table of a kit image.
+std::vector<uint8_t> BitmapInfo(const imagekit::Image& image) {
+  std::vector<uint8_t> info(40, 0);
+  auto put32 = [&info](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) info[at + i] = uint8_t(v >> (8 * i));
+  };
+  put32(0, 40);
+  put32(4, uint32_t(image.Width()));
+  put32(8, uint32_t(image.Height()));
+  info[12] = 1;
+  info[14] = uint8_t(image.Bpp());
+  put32(20, uint32_t(image.ImageBytes()));
+  put32(24, uint32_t(image.XPixelsPerMeter()));
+  put32(28, uint32_t(image.YPixelsPerMeter()));
+  put32(32, uint32_t(image.Palette().size()));
+  for (const imagekit::PaletteEntry& e : image.Palette()) {
+    info.insert(info.end(), {e.blue, e.green, e.red, 0});
+  }
+  return info;
+}
+
+}  // namespace
+
+platform::MetaRect EnhancedMetafileFrame(int width, int height, const platform::ScreenMetrics& screen) {
+  // Products in integers, the division in floating point, then cut toward zero.
+  const double right = double(int64_t(width) * screen.widthMillimetres * 100) / screen.widthPixels;
+  const double bottom = double(int64_t(height) * screen.heightMillimetres * 100) / screen.heightPixels;
+  return platform::MetaRect{0, 0, int32_t(std::trunc(right)), int32_t(std::trunc(bottom))};
+}
+
+int CImageWriter::SaveEmf(const char* path) { return SaveMetafile(path, true); }
+
+int CImageWriter::SaveWmf(const char* path) { return SaveMetafile(path, false); }
+
+int CImageWriter::SaveMetafile(const char* path, bool enhanced) {
+  imagekit::Image image;
+  if (!ImportPage(image)) return 0;
+  // Metafiles take no quarter turns: every angle turns freely.
+  if (rotation_ != 0) imagekit::RotateFree(image, float(rotation_));
+  DrawTextStamp(image);
+  if (path == nullptr) return 0;
+
+  // The frame and drawing rectangle follow the page as turned.
+  const int w = image.Width();
+  const int h = image.Height();
+  std::unique_ptr<platform::MetafileRecorder> recorder;
+  if (enhanced) {
+    const platform::ScreenMetrics screen = platform::GetScreenMetrics();
+    recorder = platform::MetafileRecorder::CreateEnhanced(path, EnhancedMetafileFrame(w, h, screen),
+                                                          kDescription, screen);
+  } else {
+    recorder = platform::MetafileRecorder::CreateClassic(path);
+  }
+  if (recorder == nullptr) return 0;
+
+  const platform::MetaObject pen = recorder->CreatePen(platform::kPenSolid, 1, kWhite);
+  const platform::MetaObject brush = recorder->CreateSolidBrush(kWhite);
+  const platform::MetaObject oldPen = recorder->SelectObject(pen);
+  const platform::MetaObject oldBrush = recorder->SelectObject(brush);
+  recorder->Rectangle(0, 0, w, h);
+  recorder->SelectObject(oldPen);
+  recorder->SelectObject(oldBrush);
+  recorder->DeleteObject(pen);
+  recorder->DeleteObject(brush);
+
+  recorder->SetStretchBltMode(platform::kStretchColorOnColor);
+  const std::vector<uint8_t> info = BitmapInfo(image);
+  recorder->StretchDIBits(0, 0, w, h, 0, 0, w, h, image.Bits(), image.ImageBytes(), info.data(), info.size(),
+                          platform::kDibRgbColors, platform::kRopSourceCopy);
+  return recorder->Close() ? 1 : 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,233 @@
+#include "engine/tiff_image.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kSaveError = "Error saving TIFF file";
+
+// Byte sink libtiff writes through (it also reads back and seeks when it links
+// directories). Remembers any failed write so that a file is never taken as complete
+// after one.
+class TiffStream {
+ public:
+  virtual ~TiffStream() = default;
+  virtual tmsize_t Read(void* buffer, tmsize_t size) = 0;
+  virtual tmsize_t Write(const void* buffer, tmsize_t size) = 0;
+  virtual toff_t Seek(toff_t offset, int whence) = 0;
+  virtual toff_t Size() = 0;
+  virtual bool Flush() = 0;
+  bool failed = false;
+};
+
+// Over a C stream the caller owns. C streams need a seek between a write and a read.
+class FileStream final : public TiffStream {
+ public:
+  explicit FileStream(std::FILE* file) : file_(file) {}
+  tmsize_t Read(void* buffer, tmsize_t size) override {
+    Switch(false);
+    return tmsize_t(std::fread(buffer, 1, size_t(size), file_));
+  }
+  tmsize_t Write(const void* buffer, tmsize_t size) override {
+    Switch(true);
+    const size_t n = std::fwrite(buffer, 1, size_t(size), file_);
+    if (n != size_t(size)) failed = true;
+    return tmsize_t(n);
+  }
+  toff_t Seek(toff_t offset, int whence) override {
+    last_was_write_.reset();
+    if (fseeko(file_, off_t(offset), whence) != 0) return toff_t(-1);
+    return toff_t(ftello(file_));
+  }
+  toff_t Size() override {
+    const off_t here = ftello(file_);
+    fseeko(file_, 0, SEEK_END);
+    const off_t size = ftello(file_);
+    fseeko(file_, here, SEEK_SET);
+    last_was_write_.reset();
+    return toff_t(size);
+  }
+  bool Flush() override {
+    if (std::fflush(file_) != 0 || std::ferror(file_)) failed = true;
+    return !failed;
+  }
+
+ private:
+  void Switch(bool write) {
+    if (last_was_write_.has_value() && *last_was_write_ != write) fseeko(file_, 0, SEEK_CUR);
+    last_was_write_ = write;
+  }
+  std::FILE* file_;
+  std::optional<bool> last_was_write_;
+};
+
+class MemoryStream final : public TiffStream {
+ public:
+  tmsize_t Read(void* buffer, tmsize_t size) override {
+    const size_t n = pos_ < data.size() ? std::min(size_t(size), data.size() - pos_) : 0;
+    std::memcpy(buffer, data.data() + pos_, n);
+    pos_ += n;
+    return tmsize_t(n);
+  }
+  tmsize_t Write(const void* buffer, tmsize_t size) override {
+    try {
+      if (pos_ + size_t(size) > data.size()) data.resize(pos_ + size_t(size));
+    } catch (const std::bad_alloc&) {
+      failed = true;
+      return 0;
+    }
+    std::memcpy(data.data() + pos_, buffer, size_t(size));
+    pos_ += size_t(size);
+    return size;
+  }
+  toff_t Seek(toff_t offset, int whence) override {
+    int64_t base = whence == SEEK_CUR ? int64_t(pos_) : whence == SEEK_END ? int64_t(data.size()) : 0;
+    const int64_t target = base + int64_t(offset);
+    if (target < 0) return toff_t(-1);
+    pos_ = size_t(target);
+    return toff_t(pos_);
+  }
+  toff_t Size() override { return toff_t(data.size()); }
+  bool Flush() override { return !failed; }
+  std::vector<uint8_t> data;
+
+ private:
+  size_t pos_ = 0;
+};
+
+TiffStream* StreamOf(thandle_t h) { return static_cast<TiffStream*>(h); }
+tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t size) { return StreamOf(h)->Read(buffer, size); }
+tmsize_t WriteProc(thandle_t h, void* buffer, tmsize_t size) { return StreamOf(h)->Write(buffer, size); }
+toff_t SeekProc(thandle_t h, toff_t offset, int whence) { return StreamOf(h)->Seek(offset, whence); }
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t h) { return StreamOf(h)->Size(); }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+}  // namespace
+
+// One libtiff writer with its stream; libtiff's errors and warnings land in message.
+struct TiffImage::Writer {
+  std::unique_ptr<TiffStream> stream;
+  TIFF* tif = nullptr;
+  std::string message;
+
+  ~Writer() { Close(); }
+
+  // Closes the handle (writing any directory still pending); false when a write failed.
+  bool Close() {
+    if (tif != nullptr) {
+      TIFFClose(tif);
+      tif = nullptr;
+    }
+    return stream && stream->Flush();
+  }
+
+  static int OnMessage(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+    auto* self = static_cast<Writer*>(user);
+    char text[512];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    self->message = std::string(module ? module : "libtiff") + ": " + text;
+    return 1;  // handled: nothing reaches the process-wide handlers
+  }
+  static int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+  static std::unique_ptr<Writer> Open(std::unique_ptr<TiffStream> stream) {
+    auto writer = std::make_unique<Writer>();
+    writer->stream = std::move(stream);
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, &Writer::OnMessage, writer.get());
+    TIFFOpenOptionsSetWarningHandlerExtR(options, &Writer::OnWarning, writer.get());
+    writer->tif = TIFFClientOpenExt("page", "w", writer->stream.get(), ReadProc, WriteProc, SeekProc,
+                                    CloseProc, SizeProc, MapProc, UnmapProc, options);
+    TIFFOpenOptionsFree(options);
+    if (writer->tif == nullptr) return nullptr;
+    return writer;
+  }
+};
+
+TiffImage::TiffImage() = default;
+
+TiffImage::~TiffImage() { CloseMerged(); }
+
+void TiffImage::CloseMerged() { merged_writer_.reset(); }
+
+bool TiffImage::SaveSinglePage(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "w+b");
+  if (file == nullptr) {
+    image_.SetLastError(kSaveError);
+    return false;
+  }
+  bool ok = false;
+  if (auto writer = Writer::Open(std::make_unique<FileStream>(file))) {
+    ok = EncodeTiffPage(writer->tif, image_, coding_, false, 1, 1) && TIFFWriteDirectory(writer->tif) == 1;
+    ok = writer->Close() && ok;
+  }
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) {
+    std::remove(path.c_str());
+    image_.SetLastError(kSaveError);
+  }
+  return ok;
+}
+
+bool TiffImage::Append(std::FILE* merged) {
+  if (merged_writer_ == nullptr) {
+    merged_writer_ = Writer::Open(std::make_unique<FileStream>(merged));
+    if (merged_writer_ == nullptr) {
+      image_.SetLastError(kSaveError);
+      return false;
+    }
+  }
+  TIFF* tif = merged_writer_->tif;
+  const int page = merged_pages_ + 1;
+  bool ok = EncodeTiffPage(tif, image_, coding_, true, page, page);
+  if (ok) {
+    ok = TIFFWriteDirectory(tif) == 1;
+  } else {
+    // Leave the half-written page out: the next page starts a fresh directory.
+    TIFFCreateDirectory(tif);
+  }
+  ok = merged_writer_->stream->Flush() && ok;
+  if (ok) {
+    ++merged_pages_;
+  } else {
+    image_.SetLastError(kSaveError);
+  }
+  return ok;
+}
+
+bool TiffImage::EncodeToMemory(uint8_t** buffer, size_t* size) {
+  if (buffer == nullptr || size == nullptr || *buffer != nullptr) {
+    image_.SetLastError("the buffer must be empty");
+    return false;
+  }
+  auto stream = std::make_unique<MemoryStream>();
+  MemoryStream* memory = stream.get();
+  auto writer = Writer::Open(std::move(stream));
+  bool ok = writer != nullptr && EncodeTiffPage(writer->tif, image_, coding_, false, 1, 1) &&
+            TIFFWriteDirectory(writer->tif) == 1;
+  ok = writer != nullptr && writer->Close() && ok;
+  if (!ok || memory->data.empty()) {
+    image_.SetLastError(kSaveError);
+    return false;
+  }
+  auto* out = static_cast<uint8_t*>(std::malloc(memory->data.size()));
+  if (out == nullptr) return false;
+  std::memcpy(out, memory->data.data(), memory->data.size());
+  *buffer = out;
+  *size = memory->data.size();
+  return true;
+}
+
+}  // namespace engine

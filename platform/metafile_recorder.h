@@ -1,0 +1,113 @@
+// A small recorder of drawing calls into a Windows enhanced metafile (EMF) or a
+// classic Windows metafile (WMF): the calls a page writer needs to paint a background
+// rectangle and stretch a device-independent bitmap into the picture.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/screen_metrics.h"
+
+namespace platform {
+
+// Rectangle in the picture's units (pixels of the reference device, or 0.01 mm for
+// an enhanced metafile's frame).
+struct MetaRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+
+// Graphic object handle: created pens and brushes get small positive numbers; stock
+// objects carry the top bit (as in an enhanced metafile).
+using MetaObject = uint32_t;
+constexpr MetaObject kStockWhiteBrush = 0x80000000u;
+constexpr MetaObject kStockBlackPen = 0x80000007u;
+constexpr MetaObject kNoObject = 0;
+
+constexpr int kPenSolid = 0;                     // PS_SOLID
+constexpr int kStretchColorOnColor = 3;          // COLORONCOLOR
+constexpr uint32_t kDibRgbColors = 0;            // DIB_RGB_COLORS
+constexpr uint32_t kRopSourceCopy = 0x00CC0020;  // SRCCOPY
+
+// Records into a file as the calls arrive; Close completes the header. A recorder that
+// did not close successfully removes its file, so no partly written picture is left.
+// A device context starts with the stock black pen and white brush selected.
+// One thread at a time.
+class MetafileRecorder {
+ public:
+  // An enhanced metafile: frame in 0.01 mm, description as CreateEnhMetaFile takes it
+  // (application name, '\0', picture name, '\0', '\0'), the reference screen's size.
+  // Null when the file cannot be created.
+  static std::unique_ptr<MetafileRecorder> CreateEnhanced(const std::string& path, const MetaRect& frame,
+                                                          const std::string& description,
+                                                          const ScreenMetrics& reference);
+  // A classic metafile (16-bit coordinates, no frame). Null when the file cannot be created.
+  static std::unique_ptr<MetafileRecorder> CreateClassic(const std::string& path);
+
+  ~MetafileRecorder();  // an unclosed recording is discarded and its file removed
+  MetafileRecorder(const MetafileRecorder&) = delete;
+  MetafileRecorder& operator=(const MetafileRecorder&) = delete;
+
+  // colour: Windows colour value (red in the low byte, then green, then blue).
+  MetaObject CreatePen(int style, int width, uint32_t colour);
+  MetaObject CreateSolidBrush(uint32_t colour);
+  // Selects a pen or brush; returns the one of the same kind selected before
+  // (kNoObject for an unknown object).
+  MetaObject SelectObject(MetaObject object);
+  bool DeleteObject(MetaObject object);
+  bool Rectangle(int left, int top, int right, int bottom);
+  // Returns the previous mode.
+  int SetStretchBltMode(int mode);
+  // Draws the bitmap's source rectangle into the destination rectangle. bitmapInfo is
+  // a BITMAPINFOHEADER with its colour table, bits the rows it describes.
+  bool StretchDIBits(int xDest, int yDest, int widthDest, int heightDest, int xSrc, int ySrc, int widthSrc,
+                     int heightSrc, const uint8_t* bits, size_t bitsBytes, const uint8_t* bitmapInfo,
+                     size_t bitmapInfoBytes, uint32_t usage, uint32_t rop);
+
+  // Writes the end record and the completed header and closes the file. False (file
+  // removed) when any call failed to record or a write failed.
+  bool Close();
+
+ private:
+  enum class Kind { Enhanced, Classic };
+  struct ObjectRecord {
+    MetaObject handle = kNoObject;
+    bool isPen = false;
+    uint32_t slot = 0;  // index in the picture's object table
+    bool live = false;
+  };
+
+  MetafileRecorder(Kind kind, std::FILE* file, std::string path);
+  void Write(const std::vector<uint8_t>& record);
+  void AddBounds(int left, int top, int right, int bottom);
+  uint32_t AllocateSlot();
+  ObjectRecord* Find(MetaObject handle);
+  // Classic metafiles cannot name stock objects: an equivalent object is created.
+  bool SelectStockInClassic(MetaObject stock);
+  void Discard();
+
+  Kind kind_;
+  std::FILE* file_;
+  std::string path_;
+  bool ok_ = true;
+  uint32_t records_ = 0;
+  uint64_t bytes_ = 0;
+  uint32_t largest_record_words_ = 0;
+  std::vector<ObjectRecord> objects_;
+  std::vector<bool> slots_;  // object table, true where in use
+  uint32_t most_slots_ = 0;
+  MetaObject next_handle_ = 1;
+  MetaObject selected_pen_ = kStockBlackPen;
+  MetaObject selected_brush_ = kStockWhiteBrush;
+  int stretch_mode_ = 1;  // BLACKONWHITE
+  bool has_bounds_ = false;
+  MetaRect bounds_;
+};
+
+}  // namespace platform
