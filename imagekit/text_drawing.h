@@ -8,26 +8,30 @@
 namespace imagekit {
 
 struct FontSpec {
-  std::string face;     // family name; fontconfig's best match when not installed
-  int height = 0;       // character cell height in pixels (> 0)
-  int weight = 400;     // 400 normal, 700 bold
+  std::string face;  // family name; fontconfig's best match when not installed
+  int height = 0;    // character cell height in pixels (> 0); below 0 an em height, as Windows takes it
+  int weight = 400;  // 400 normal, 700 bold (600 and above are bold)
   bool italic = false;
   bool underline = false;
 };
 
 struct TextExtent {
   int width = 0;   // widest line
-  int height = 0;  // all lines
+  int height = 0;  // all lines: line count times the cell height
 };
 
-// Size of the text (lines separated by '\n'; "\r\n" counts as one break).
+// Size of the text (UTF-8; bytes that are not UTF-8 are read as Latin-1). Lines are
+// separated by "\r\n", "\n" or "\r". An empty text is one empty line. A zero extent
+// when no font loads. Any thread.
 TextExtent MeasureText(const std::string& utf8Text, const FontSpec& font);
 
-// Renders the text white on black as a mask as high as the measured text and as wide
-// as its width plus its height, places the mask's left edge at x and its bottom row at
+// Renders the text as a white-on-black mask as high as the measured text and as wide as
+// its width plus its height, places the mask's left edge at x and its bottom row at
 // row y counted from the top of the image, and paints every image pixel under a
-// non-black mask pixel in `colour` (no blending). Pixels outside the image are dropped.
-// On a palette image the nearest palette entry is used. False when no font loads.
+// non-black mask pixel in `colour` (no blending; glyphs are rendered bi-level). Mask
+// pixels outside the image are dropped. On a palette image the nearest palette entry is
+// used. False (image unchanged) when there is no image or no font loads. Any thread;
+// one thread per image.
 bool DrawText(Image& image, int x, int y, const std::string& utf8Text, PaletteEntry colour,
               const FontSpec& font);
 

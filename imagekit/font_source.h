@@ -1,0 +1,28 @@
+// Fonts for text drawing: a face found through fontconfig, opened with FreeType.
+#pragma once
+
+#include <string>
+
+namespace imagekit {
+
+struct FontSpec;
+
+// A FreeType face sized so that one line (ascent plus descent, as Windows measures a
+// character cell) is `lineHeight` pixels, with the styling the face itself lacks.
+// Borrowed from the calling thread's font cache: valid on that thread until the next
+// OpenFont call there.
+struct OpenedFont {
+  void* face = nullptr;           // FT_Face; kept opaque so FreeType stays out of this header
+  int lineHeight = 0;             // pixels per line
+  int ascent = 0;                 // pixels from a line's top to its baseline
+  bool emboldenOutlines = false;  // bold asked for, the matched face is not bold
+  bool slantOutlines = false;     // italic asked for, the matched face is upright
+};
+
+// Finds the font for the spec: the installed face of that family, weight and slant, or
+// fontconfig's best match when there is none. A height of 0 or less is an em height of
+// -height pixels, as Windows takes it (0: 16 pixels). Returns false when no font file
+// loads. Thread-safe: each thread has its own FreeType library and open faces.
+bool OpenFont(const FontSpec& spec, OpenedFont& font);
+
+}  // namespace imagekit

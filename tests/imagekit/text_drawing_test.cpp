@@ -1,0 +1,210 @@
+#include "imagekit/text_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "test_images.h"
+
+namespace imagekit {
+namespace {
+
+using test::ColourAt;
+using test::IndexAt;
+using test::MakeImage;
+using test::SetColour;
+
+const PaletteEntry kWhite{255, 255, 255, 0};
+const PaletteEntry kInk{30, 60, 200, 0};
+
+FontSpec Sans(int height, int weight = 400, bool italic = false, bool underline = false) {
+  return FontSpec{"DejaVu Sans", height, weight, italic, underline};
+}
+
+Image WhitePage(int width, int height) {
+  Image image = MakeImage(width, height, 24);
+  for (int top = 0; top < height; ++top)
+    for (int x = 0; x < width; ++x) SetColour(image, x, top, kWhite);
+  return image;
+}
+
+struct Ink {
+  int count = 0, left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+  bool foreign = false;  // a pixel that is neither paper nor ink
+};
+
+Ink FindInk(const Image& image) {
+  Ink ink;
+  for (int top = 0; top < image.Height(); ++top)
+    for (int x = 0; x < image.Width(); ++x) {
+      const PaletteEntry c = ColourAt(image, x, top);
+      if (c == kWhite) continue;
+      ink.foreign = ink.foreign || !(c == kInk);
+      ++ink.count;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, top);
+      ink.bottom = std::max(ink.bottom, top);
+    }
+  return ink;
+}
+
+class TextDrawing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (MeasureText("H", Sans(20)).height == 0) GTEST_SKIP() << "no scalable font installed";
+  }
+};
+
+TEST_F(TextDrawing, MeasuresLinesTimesCellHeightAndTheWidestLine) {
+  const int one = MeasureText("H", Sans(20)).width;
+  ASSERT_GT(one, 0);
+  struct Case {
+    const char* text;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"H", one, 20},      {"HH", 2 * one, 20}, {"H\nHH", 2 * one, 40}, {"HH\r\nH", 2 * one, 40},
+      {"H\rH\n", one, 60}, {"", 0, 20},         {"\n\n", 0, 60},
+  };
+  for (const Case& c : cases) {
+    const TextExtent extent = MeasureText(c.text, Sans(20));
+    EXPECT_EQ(extent.width, c.width) << c.text;
+    EXPECT_EQ(extent.height, c.height) << c.text;
+  }
+  EXPECT_EQ(MeasureText("H", Sans(37)).height, 37);
+  EXPECT_GT(MeasureText("Hello", Sans(20, 700)).width, MeasureText("Hello", Sans(20)).width);
+}
+
+TEST_F(TextDrawing, UnknownFaceFallsBackToFontconfigsMatch) {
+  const FontSpec missing{"No Such Face Anywhere", 24, 400, false, false};
+  const TextExtent extent = MeasureText("Watermark", missing);
+  EXPECT_GT(extent.width, 0);
+  EXPECT_EQ(extent.height, 24);
+  Image image = WhitePage(200, 40);
+  EXPECT_TRUE(DrawText(image, 0, 30, "Watermark", kInk, missing));
+  EXPECT_GT(FindInk(image).count, 0);
+}
+
+TEST_F(TextDrawing, MaskBottomRowLandsOnRowYAndInkIsSolid) {
+  const std::string text = "Fenwolde\nJy";
+  const TextExtent extent = MeasureText(text, Sans(30));
+  Image image = WhitePage(400, 200);
+  ASSERT_TRUE(DrawText(image, 25, 150, text, kInk, Sans(30)));
+  const Ink ink = FindInk(image);
+  ASSERT_GT(ink.count, 0);
+  EXPECT_FALSE(ink.foreign) << "every painted pixel takes the colour, no blending";
+  // Inside the mask: columns x .. x + width + height - 1, rows y - height + 1 .. y.
+  EXPECT_GE(ink.left, 25);
+  EXPECT_LT(ink.right, 25 + extent.width + extent.height);
+  EXPECT_GE(ink.top, 150 - extent.height + 1);
+  EXPECT_LE(ink.bottom, 150);
+  // The text fills its box: ink starts near the top and "Jy" descends near the bottom.
+  EXPECT_LE(ink.top, 150 - extent.height + 1 + 10);
+  EXPECT_GE(ink.bottom, 150 - 8);
+  EXPECT_LE(ink.left, 25 + 4);
+}
+
+TEST_F(TextDrawing, ClipsAtEveryImageEdgeLikeACutOutOfALargerPage) {
+  const std::string text = "Edge\ncases";
+  struct Case {
+    int x, y;
+  };
+  const Case cases[] = {{-7, 10}, {-30, 70}, {50, 85}, {30, 40}, {0, 0}, {-500, 30}, {100, 500}};
+  for (const Case& c : cases) {
+    // The same text on a page larger by 100 on every side, then cut back.
+    Image large = WhitePage(280, 260);
+    ASSERT_TRUE(DrawText(large, c.x + 100, c.y + 100, text, kInk, Sans(28)));
+    Image small = WhitePage(80, 60);
+    ASSERT_TRUE(DrawText(small, c.x, c.y, text, kInk, Sans(28)));
+    int wrong = 0;
+    for (int top = 0; top < 60; ++top)
+      for (int x = 0; x < 80; ++x) wrong += !(ColourAt(small, x, top) == ColourAt(large, x + 100, top + 100));
+    EXPECT_EQ(wrong, 0) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(TextDrawing, BottomRowBelowTheImageIsDropped) {
+  // Bottom position: the mask's bottom row is row H, one row below the image.
+  Image image = WhitePage(200, 60);
+  ASSERT_TRUE(DrawText(image, 0, 60, "Under_", kInk, Sans(30, 400, false, true)));
+  const Ink ink = FindInk(image);
+  EXPECT_GT(ink.count, 0);
+  EXPECT_LE(ink.bottom, 59);
+}
+
+TEST_F(TextDrawing, UnderlineSpansTheLineAndStylesChangeTheInk) {
+  Image plain = WhitePage(300, 60);
+  Image underlined = WhitePage(300, 60);
+  ASSERT_TRUE(DrawText(plain, 5, 50, "abc def", kInk, Sans(30)));
+  ASSERT_TRUE(DrawText(underlined, 5, 50, "abc def", kInk, Sans(30, 400, false, true)));
+  const int width = MeasureText("abc def", Sans(30)).width;
+  // Some row holds an unbroken run as long as the text, below the baseline.
+  int longest = 0;
+  for (int top = 0; top < 60; ++top) {
+    int run = 0;
+    for (int x = 0; x < 300; ++x) {
+      run = ColourAt(underlined, x, top) == kInk ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  }
+  EXPECT_GE(longest, width - 1);
+  EXPECT_GT(FindInk(underlined).count, FindInk(plain).count);
+
+  Image bold = WhitePage(300, 60);
+  Image italic = WhitePage(300, 60);
+  ASSERT_TRUE(DrawText(bold, 5, 50, "abc def", kInk, Sans(30, 700)));
+  ASSERT_TRUE(DrawText(italic, 5, 50, "abc def", kInk, Sans(30, 400, true)));
+  EXPECT_GT(FindInk(bold).count, FindInk(plain).count);
+  int differ = 0;
+  for (int top = 0; top < 60; ++top)
+    for (int x = 0; x < 300; ++x) differ += !(ColourAt(italic, x, top) == ColourAt(plain, x, top));
+  EXPECT_GT(differ, 50);
+}
+
+TEST_F(TextDrawing, PaletteImagesTakeTheNearestEntry) {
+  Image grey = MakeImage(120, 40, 8);
+  grey.SetGreyPalette();
+  ASSERT_TRUE(DrawText(grey, 2, 35, "Grey", PaletteEntry{100, 100, 100, 0}, Sans(30)));
+  Image mono = MakeImage(120, 40, 1);
+  mono.Palette()[1] = kWhite;
+  for (int top = 0; top < 40; ++top)
+    for (int x = 0; x < 120; ++x) mono.SetPixelIndex(x, top, 1);
+  ASSERT_TRUE(DrawText(mono, 2, 35, "Grey", PaletteEntry{0, 0, 255, 0}, Sans(30)));  // red is nearer black
+  int greyInk = 0, monoInk = 0, other = 0;
+  for (int top = 0; top < 40; ++top)
+    for (int x = 0; x < 120; ++x) {
+      const int g = IndexAt(grey, x, top);
+      greyInk += g == 100;
+      other += g != 0 && g != 100;
+      monoInk += IndexAt(mono, x, top) == 0;
+    }
+  EXPECT_GT(greyInk, 0);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(monoInk, greyInk);
+}
+
+TEST_F(TextDrawing, PageWritersOnSeveralThreadsDrawTheSame) {
+  Image reference = WhitePage(300, 80);
+  ASSERT_TRUE(DrawText(reference, 3, 70, "Thread\nsafe", kInk, Sans(32, 700, true, true)));
+  std::vector<Image> images(4, WhitePage(300, 80));
+  std::vector<std::thread> threads;
+  for (Image& image : images)
+    threads.emplace_back([&image] {
+      for (int i = 0; i < 5; ++i) DrawText(image, 3, 70, "Thread\nsafe", kInk, Sans(32, 700, true, true));
+    });
+  for (std::thread& t : threads) t.join();
+  for (const Image& image : images)
+    EXPECT_EQ(std::vector<uint8_t>(image.Bits(), image.Bits() + image.ImageBytes()),
+              std::vector<uint8_t>(reference.Bits(), reference.Bits() + reference.ImageBytes()));
+}
+
+TEST(TextDrawingRefusals, NoImageIsRefused) {
+  Image empty;
+  EXPECT_FALSE(DrawText(empty, 0, 10, "x", kInk, Sans(12)));
+  EXPECT_FALSE(empty.LastError().empty());
+}
+
+}  // namespace
+}  // namespace imagekit
