@@ -2,29 +2,387 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "GlobalParams.h"
+#include "support/temp_dir.h"
 #include "support/test_paths.h"
 
 namespace engine {
 namespace {
 
 using fenwolde::test::CorpusPath;
+using fenwolde::test::FixturePath;
 
-TEST(PageRendererTest, RendersALetterPageAsBmpImage) {
-  const std::string path = CorpusPath("pdfjs-sizes.pdf");
+using Rgb = std::array<int, 3>;
+constexpr Rgb kWhite = {255, 255, 255};
+constexpr Rgb kBlack = {0, 0, 0};
+
+// A page BMP image as GetPageBmp hands it out, read through its own header.
+class PageImage {
+ public:
+  PageImage(const uint8_t* bmp, int size) : bmp_(bmp), size_(size) {}
+  int Width() const { return Int32(18); }
+  int Height() const { return Int32(22); }
+  int Size() const { return size_; }
+  // x from the left, y from the top of the page.
+  Rgb Pixel(int x, int y) const {
+    const int stride = (3 * Width() + 3) / 4 * 4;
+    const uint8_t* p = bmp_ + 54 + (Height() - 1 - y) * stride + 3 * x;
+    return {p[2], p[1], p[0]};
+  }
+  bool AnyDark(int x0, int y0, int x1, int y1) const {
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        if (Pixel(x, y)[0] < 128) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  int Int32(int offset) const {
+    return bmp_[offset] | bmp_[offset + 1] << 8 | bmp_[offset + 2] << 16 | bmp_[offset + 3] << 24;
+  }
+  const uint8_t* bmp_;
+  int size_;
+};
+
+// Opens a fixture and renders one page at the given resolution; the image lives as
+// long as the renderer.
+class RenderedPage {
+ public:
+  RenderedPage(const std::string& path, int page, int dpi, int renderText = 1) {
+    ok_ = renderer_.Open(path.c_str(), nullptr, nullptr) == 1 &&
+          renderer_.SetRenderOption(kRenderOptionResolution, dpi, dpi) == 1 &&
+          renderer_.SetRenderOption(kRenderOptionRenderText, renderText, 0) == 1 &&
+          renderer_.RenderPage(page) == 1;
+    int size = 0;
+    const uint8_t* bmp = ok_ ? renderer_.GetPageBmp(&size) : nullptr;
+    ok_ = bmp != nullptr;
+    image_ = PageImage(bmp, size);
+  }
+  bool ok() const { return ok_; }
+  const PageImage& image() const { return image_; }
+
+ private:
+  CPageRenderer renderer_;
+  bool ok_ = false;
+  PageImage image_{nullptr, 0};
+};
+
+TEST(PageRendererTest, OpenReportsWhyADocumentDoesNotOpen) {
+  struct Case {
+    std::string path;
+    const char* owner;
+    const char* user;
+    int result;
+  };
+  CPageRenderer renderer;
+  for (const Case& c : {
+           Case{FixturePath("text-and-type3.pdf"), nullptr, nullptr, 1},
+           Case{FixturePath("no-such-file.pdf"), nullptr, nullptr, -1},
+           Case{FixturePath("bad-catalog.pdf"), nullptr, nullptr, -1},  // catalog unreadable
+           Case{FixturePath("not-a-pdf.pdf"), nullptr, nullptr, -1},    // damaged
+           Case{FixturePath("empty.pdf"), nullptr, nullptr, -1},
+           Case{FixturePath("truncated.pdf"), nullptr, nullptr, -1},
+           Case{FixturePath("zero-pages.pdf"), nullptr, nullptr, -1},
+           Case{FixturePath("encrypted.pdf"), nullptr, nullptr, -2},
+           Case{FixturePath("encrypted.pdf"), "wrong", "wrong", -2},
+           Case{FixturePath("encrypted.pdf"), nullptr, "user", 1},
+           Case{FixturePath("encrypted.pdf"), "owner", nullptr, 1},
+       }) {
+    EXPECT_EQ(renderer.Open(c.path.c_str(), c.owner, c.user), c.result) << c.path;
+    EXPECT_EQ(renderer.GetPageCount(), c.result == 1 ? 1 : 0) << c.path << ": holds nothing after a failure";
+    renderer.Close();
+  }
+  EXPECT_EQ(renderer.Open(nullptr, nullptr, nullptr), -1);
+}
+
+TEST(PageRendererTest, NothingAnswersWithoutAnOpenDocument) {
+  CPageRenderer renderer;
+  int size = 12345;
+  EXPECT_EQ(renderer.SetRenderOption(kRenderOptionZoom, 200, 0), 0);
+  EXPECT_EQ(renderer.SetRenderOption(kRenderOptionRenderText, 0, 0), 0);
+  EXPECT_EQ(renderer.GetPageWidth(1), 0);
+  EXPECT_EQ(renderer.GetPageHeight(1), 0);
+  EXPECT_EQ(renderer.RenderPage(1), 0);
+  EXPECT_EQ(renderer.GetPageBmp(&size), nullptr);
+  EXPECT_EQ(size, 12345);
+  EXPECT_EQ(renderer.GetPageCount(), 0);
+  EXPECT_EQ(renderer.Close(), 1);
+}
+
+TEST(PageRendererTest, RenderOptionsAreTakenOnlyWithinTheirRanges) {
+  // Each step applies to the state the previous steps left; the 300 x 200 point page
+  // shows the zoom and resolution in force.
+  struct Step {
+    int type, a, b;
+    int taken;
+    int width, height;
+  };
+  CPageRenderer renderer;
+  ASSERT_EQ(renderer.Open(FixturePath("text-and-type3.pdf").c_str(), nullptr, nullptr), 1);
+  int index = 0;
+  for (const Step& s : {
+           Step{kRenderOptionZoom, 0, 0, 0, 300, 200},
+           Step{kRenderOptionZoom, -5, 0, 0, 300, 200},
+           Step{kRenderOptionZoom, 150, 0, 1, 450, 300},  // zoom 150 at 72 dpi
+           Step{kRenderOptionResolution, 96, 0, 0, 450, 300},
+           Step{kRenderOptionResolution, 0, 96, 0, 450, 300},
+           Step{kRenderOptionResolution, 96, 144, 1, 600, 600},  // both scales follow the zoom
+           Step{kRenderOptionZoom, 100, 0, 1, 400, 400},
+           Step{kRenderOptionReserved, 4, 0, 0, 400, 400},
+           Step{kRenderOptionReserved, 0, 0, 0, 400, 400},
+           Step{kRenderOptionReserved, 2, 0, 1, 400, 400},
+           Step{kRenderOptionRenderText, 0, 0, 1, 400, 400},
+           Step{5, 1, 1, 0, 400, 400},
+           Step{0, 1, 1, 0, 400, 400},
+       }) {
+    EXPECT_EQ(renderer.SetRenderOption(s.type, s.a, s.b), s.taken) << "step " << index;
+    EXPECT_EQ(renderer.GetPageWidth(1), s.width) << "step " << index;
+    EXPECT_EQ(renderer.GetPageHeight(1), s.height) << "step " << index;
+    ++index;
+  }
+}
+
+TEST(PageRendererTest, PagesMeasureAndRenderAtZoomAndResolution) {
+  const std::string path = CorpusPath("pdfjs-sizes.pdf");  // page 1 is 612 x 792 points
   FENWOLDE_REQUIRE_FILE(path);
+  struct Case {
+    int zoom, dpi;
+    int width, height;
+  };
   CPageRenderer renderer;
   ASSERT_EQ(renderer.Open(path.c_str(), nullptr, nullptr), 1);
-  EXPECT_EQ(renderer.GetPageCount(), 3);
+  for (const Case& c : {Case{100, 72, 612, 792}, Case{100, 300, 2550, 3300}, Case{150, 96, 1224, 1584}}) {
+    ASSERT_EQ(renderer.SetRenderOption(kRenderOptionZoom, c.zoom, 0), 1);
+    ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, c.dpi, c.dpi), 1);
+    EXPECT_EQ(renderer.GetPageWidth(1), c.width);
+    EXPECT_EQ(renderer.GetPageHeight(1), c.height);
+    ASSERT_EQ(renderer.RenderPage(1), 1);
+    EXPECT_EQ(renderer.GetRasterWidth(), c.width);
+    EXPECT_EQ(renderer.GetRasterHeight(), c.height);
+    int size = 0;
+    const uint8_t* bmp = renderer.GetPageBmp(&size);
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_EQ(size, 54 + c.height * ((3 * c.width + 3) / 4 * 4));
+  }
+  EXPECT_EQ(renderer.GetPageWidth(4), 0) << "page count + 1";
+  EXPECT_EQ(renderer.GetPageHeight(0), 0);
+  EXPECT_EQ(renderer.RenderPage(4), 0);
+}
+
+TEST(PageRendererTest, QuarterTurnedPageExchangesItsRasterEdges) {
+  CPageRenderer renderer;
+  ASSERT_EQ(renderer.Open(FixturePath("rotate-90.pdf").c_str(), nullptr, nullptr), 1);
   ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
-  EXPECT_EQ(renderer.GetPageWidth(1), 612);
-  EXPECT_EQ(renderer.GetPageHeight(1), 792);
+  EXPECT_EQ(renderer.GetPageWidth(1), 200) << "measured without the page's rotation";
+  EXPECT_EQ(renderer.GetPageHeight(1), 100);
   ASSERT_EQ(renderer.RenderPage(1), 1);
   int size = 0;
   const uint8_t* bmp = renderer.GetPageBmp(&size);
   ASSERT_NE(bmp, nullptr);
-  EXPECT_EQ(size, 54 + 792 * 612 * 3);
-  EXPECT_EQ(bmp[0], 'B');
-  EXPECT_EQ(bmp[1], 'M');
+  const PageImage image(bmp, size);
+  ASSERT_EQ(image.Width(), 100);
+  ASSERT_EQ(image.Height(), 200);
+  // The square in the unturned page's top-left corner is now top-right.
+  EXPECT_EQ(image.Pixel(95, 5), kBlack);
+  EXPECT_EQ(image.Pixel(5, 5), kWhite);
+}
+
+TEST(PageRendererTest, UnrenderablePagesFailInsteadOfBecomingTinyImages) {
+  CPageRenderer renderer;
+  ASSERT_EQ(renderer.Open(FixturePath("zero-height-cropbox.pdf").c_str(), nullptr, nullptr), 1);
+  EXPECT_EQ(renderer.RenderPage(1), 0) << "crop box of zero height";
+  renderer.Close();
+
+  // poppler draws nothing for a damaged page-tree entry and would leave a 1x1 raster.
+  ASSERT_EQ(renderer.Open(FixturePath("damaged-page-entry.pdf").c_str(), nullptr, nullptr), 1);
+  ASSERT_EQ(renderer.GetPageCount(), 2);
+  ASSERT_EQ(renderer.RenderPage(1), 1);
+  EXPECT_EQ(renderer.RenderPage(2), 0);
+  int size = 0;
+  EXPECT_EQ(renderer.GetPageBmp(&size), nullptr) << "no image of a failed page";
+  EXPECT_EQ(renderer.RenderPage(1), 1) << "the document stays usable";
+}
+
+TEST(PageRendererTest, RasterPopplerCannotAllocateFailsThePageNotTheProgram) {
+  // At 7200 dpi the 14400 x 20 point page needs about 8.6 GB, more than poppler's
+  // raster can hold; poppler falls back to a 1x1 raster and draws on.
+  CPageRenderer renderer;
+  ASSERT_EQ(renderer.Open(FixturePath("wide-14400.pdf").c_str(), nullptr, nullptr), 1);
+  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 7200, 7200), 1);
+  EXPECT_EQ(renderer.RenderPage(1), 0);
+  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
+  EXPECT_EQ(renderer.RenderPage(1), 1) << "the document stays usable";
+}
+
+TEST(PageRendererTest, RenderTextOffRemovesOrdinaryTextButKeepsType3Text) {
+  const std::string path = FixturePath("text-and-type3.pdf");
+  const RenderedPage with(path, 1, 72, 1);
+  const RenderedPage without(path, 1, 72, 0);
+  ASSERT_TRUE(with.ok());
+  ASSERT_TRUE(without.ok());
+  // Helvetica "HH" at the top left.
+  EXPECT_TRUE(with.image().AnyDark(20, 28, 80, 62));
+  EXPECT_FALSE(without.image().AnyDark(20, 28, 80, 62));
+  for (const PageImage* image : {&with.image(), &without.image()}) {
+    EXPECT_EQ(image->Pixel(170, 40), kBlack) << "Type 3 glyph declared with d1";
+    EXPECT_EQ(image->Pixel(210, 40), kBlack) << "Type 3 glyph declared with d0";
+    EXPECT_EQ(image->Pixel(50, 165), kBlack) << "graphics";
+  }
+  // Text in a clipping render mode: with text on the glyphs clip the later fill; with
+  // text off nothing is added to the clip, so the whole rectangle is filled.
+  EXPECT_EQ(with.image().Pixel(245, 127), kWhite);
+  EXPECT_EQ(without.image().Pixel(245, 127), kBlack);
+}
+
+TEST(PageRendererTest, LargePagesAreCutAt14400Points) {
+  struct Case {
+    const char* fixture;
+    int dpi;
+    int width, height;
+  };
+  for (const Case& c : {Case{"wide-14401.pdf", 72, 14400, 20}, Case{"wide-14400.pdf", 72, 14400, 20},
+                        Case{"tall-14401.pdf", 72, 20, 14400}, Case{"wide-14400.pdf", 150, 29999, 42}}) {
+    CPageRenderer renderer;
+    ASSERT_EQ(renderer.Open(FixturePath(c.fixture).c_str(), nullptr, nullptr), 1);
+    ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, c.dpi, c.dpi), 1);
+    ASSERT_EQ(renderer.RenderPage(1), 1) << c.fixture;
+    EXPECT_EQ(renderer.GetRasterWidth(), c.width) << c.fixture << " @ " << c.dpi;
+    EXPECT_EQ(renderer.GetRasterHeight(), c.height) << c.fixture << " @ " << c.dpi;
+    int size = 0;
+    ASSERT_NE(renderer.GetPageBmp(&size), nullptr);
+    EXPECT_EQ(size, 54 + c.height * ((3 * c.width + 3) / 4 * 4));
+  }
+}
+
+TEST(PageRendererTest, CutPageKeepsItsScaleAndSkipsOversizedImages) {
+  // Both pages carry a black bar in their last-but-one point and a grey one in their
+  // last point, and three black images along the bottom: 14401 x 1 samples at x 0,
+  // 14400 x 1 at x 20, 1 x 14401 at x 40.
+  const RenderedPage cut(FixturePath("wide-14401.pdf"), 1, 72);
+  const RenderedPage whole(FixturePath("wide-14400.pdf"), 1, 72);
+  ASSERT_TRUE(cut.ok());
+  ASSERT_TRUE(whole.ok());
+  ASSERT_EQ(cut.image().Width(), 14400);
+  EXPECT_EQ(cut.image().Pixel(14399, 5), kBlack) << "cut, not scaled: the grey last point is gone";
+  EXPECT_EQ(whole.image().Pixel(14398, 5), kBlack);
+  EXPECT_NE(whole.image().Pixel(14399, 5), kBlack);
+  EXPECT_NE(whole.image().Pixel(14399, 5), kWhite);
+
+  EXPECT_EQ(cut.image().Pixel(5, 15), kWhite) << "14401 samples wide: skipped";
+  EXPECT_EQ(cut.image().Pixel(25, 15), kBlack) << "14400 samples wide: drawn";
+  EXPECT_EQ(cut.image().Pixel(45, 15), kWhite) << "14401 samples high: skipped";
+  for (int x : {5, 25, 45}) EXPECT_EQ(whole.image().Pixel(x, 15), kBlack) << "page not cut, image at " << x;
+}
+
+TEST(PageRendererTest, PagesOfOneSizeShareTheRaster) {
+  // Pages 1 and 2 are 200 x 100 points, page 3 is 300 x 150; each page carries a square
+  // 10 points wide at x = 10 + 15 x its number, 10 points above the bottom.
+  CPageRenderer renderer;
+  ASSERT_EQ(renderer.Open(FixturePath("three-pages.pdf").c_str(), nullptr, nullptr), 1);
+  ASSERT_EQ(renderer.RenderPage(1), 1);
+  int size = 0;
+  const uint8_t* first = renderer.GetPageBmp(&size);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(PageImage(first, size).Pixel(30, 85), kBlack);
+
+  ASSERT_EQ(renderer.RenderPage(2), 1);
+  const uint8_t* second = renderer.GetPageBmp(&size);
+  ASSERT_EQ(second, first) << "same size, same raster";
+  const PageImage page2(second, size);
+  EXPECT_EQ(page2.Pixel(30, 85), kWhite) << "page 1's square is gone";
+  EXPECT_EQ(page2.Pixel(45, 85), kBlack) << "converted anew, bottom row first";
+
+  ASSERT_EQ(renderer.RenderPage(3), 1);
+  const PageImage page3(renderer.GetPageBmp(&size), size);
+  EXPECT_EQ(page3.Width(), 300);
+  EXPECT_EQ(page3.Height(), 150);
+  EXPECT_EQ(page3.Pixel(60, 135), kBlack);
+}
+
+TEST(PageRendererTest, RenderersAliveTogetherShareOneConfiguration) {
+  ASSERT_EQ(CPageRenderer::GetInstanceCount(), 0);
+  ASSERT_EQ(globalParams, nullptr);
+  auto first = std::make_unique<CPageRenderer>();
+  GlobalParams* shared = globalParams.get();
+  ASSERT_NE(shared, nullptr);
+  auto second = std::make_unique<CPageRenderer>();
+  EXPECT_EQ(globalParams.get(), shared);
+  EXPECT_EQ(CPageRenderer::GetInstanceCount(), 2);
+  ASSERT_EQ(second->Open(FixturePath("three-pages.pdf").c_str(), nullptr, nullptr), 1);
+  first.reset();
+  EXPECT_EQ(globalParams.get(), shared) << "still in use by the second renderer";
+  EXPECT_EQ(second->RenderPage(1), 1);
+  second.reset();
+  EXPECT_EQ(globalParams, nullptr);
+  EXPECT_EQ(CPageRenderer::GetInstanceCount(), 0);
+}
+
+// Reads a binary PPM (P6, 255) as pdftoppm writes it.
+struct Ppm {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+bool ReadPpm(const std::string& path, Ppm* ppm) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> ppm->width >> ppm->height >> maxValue;
+  in.get();
+  if (magic != "P6" || maxValue != 255) return false;
+  ppm->rgb.assign(std::istreambuf_iterator<char>(in), {});
+  return ppm->rgb.size() == size_t(ppm->width) * ppm->height * 3;
+}
+
+TEST(PageRendererTest, PagesMatchPopplersOwnRasteriserAt150Dpi) {
+  struct Case {
+    const char* file;
+    int page;
+  };
+  for (const Case& c : {Case{"pdfjs-tracemonkey.pdf", 1}, Case{"pdfjs-tiling-pattern-box.pdf", 1},
+                        Case{"pypdf-habibi-rotated.pdf", 2}, Case{"pdfjs-simpletype3font.pdf", 1},
+                        Case{"ocrmypdf-palette.pdf", 1}, Case{"pdfjs-transparency_group.pdf", 1},
+                        Case{"pdfjs-standard_fonts.pdf", 3}}) {
+    SCOPED_TRACE(c.file);
+    const std::string path = CorpusPath(c.file);
+    if (!fenwolde::test::FileExists(path)) continue;
+    fenwolde::test::TempDir dir;
+    int status = -1;
+    fenwolde::test::RunCommand("pdftoppm -r 150 -cropbox -f " + std::to_string(c.page) + " -l " +
+                                   std::to_string(c.page) + " -singlefile '" + path + "' '" +
+                                   dir.File("ref") + "'",
+                               &status);
+    ASSERT_EQ(status, 0);
+    Ppm reference;
+    ASSERT_TRUE(ReadPpm(dir.File("ref.ppm"), &reference));
+
+    const RenderedPage ours(path, c.page, 150);
+    ASSERT_TRUE(ours.ok());
+    const PageImage& image = ours.image();
+    // pdftoppm rounds the page edge up where we round it to nearest; compare the overlap.
+    EXPECT_LE(std::abs(image.Width() - reference.width), 1);
+    EXPECT_LE(std::abs(image.Height() - reference.height), 1);
+    const int width = std::min(image.Width(), reference.width);
+    const int height = std::min(image.Height(), reference.height);
+    long differing = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint8_t* expected = &reference.rgb[(size_t(y) * reference.width + x) * 3];
+        const Rgb actual = image.Pixel(x, y);
+        if (actual != Rgb{expected[0], expected[1], expected[2]}) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "pixels differing from pdftoppm";
+  }
 }
 
 }  // namespace

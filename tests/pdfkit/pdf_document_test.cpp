@@ -1,0 +1,179 @@
+#include "engine/pdfkit/pdf_document.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "GlobalParams.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+
+namespace pdfkit {
+namespace {
+
+using fenwolde::test::CorpusPath;
+using fenwolde::test::FixturePath;
+
+// poppler needs its configuration before any document exists.
+class PdfDocumentTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    globalParams = std::make_unique<GlobalParams>();
+    globalParams->setErrQuiet(true);
+  }
+  static void TearDownTestSuite() { globalParams.reset(); }
+
+  static std::unique_ptr<CPdfDocument> OpenDocument(const std::string& path, const char* owner = nullptr,
+                                                    const char* user = nullptr, int openMode = 0,
+                                                    int* progress = nullptr) {
+    std::optional<GooString> ownerText, userText;
+    if (owner) ownerText.emplace(owner);
+    if (user) userText.emplace(user);
+    return std::make_unique<CPdfDocument>(std::make_unique<GooString>(path), owner ? &*ownerText : nullptr,
+                                          user ? &*userText : nullptr, nullptr, openMode, progress);
+  }
+};
+
+struct OpenCase {
+  std::string path;
+  const char* owner;
+  const char* user;
+  int errorCode;  // 0: opens
+  int pages;
+};
+
+std::ostream& operator<<(std::ostream& out, const OpenCase& c) { return out << c.path; }
+
+class PdfDocumentOpenTest : public PdfDocumentTest, public testing::WithParamInterface<OpenCase> {};
+
+TEST_P(PdfDocumentOpenTest, OpensOrGivesTheReason) {
+  const OpenCase& c = GetParam();
+  if (c.errorCode != kPdfErrorOpenFile) FENWOLDE_REQUIRE_FILE(c.path);
+  auto document = OpenDocument(c.path, c.owner, c.user);
+  EXPECT_EQ(document->IsOk(), c.errorCode == 0);
+  EXPECT_EQ(document->GetErrorCode(), c.errorCode);
+  EXPECT_EQ(document->GetPageCount(), c.pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PdfDocumentOpenTest,
+    testing::Values(OpenCase{FixturePath("text-and-type3.pdf"), nullptr, nullptr, 0, 1},
+                    OpenCase{FixturePath("no-such-file.pdf"), nullptr, nullptr, kPdfErrorOpenFile, 0},
+                    OpenCase{FixturePath("bad-catalog.pdf"), nullptr, nullptr, kPdfErrorBadCatalog, 0},
+                    OpenCase{FixturePath("not-a-pdf.pdf"), nullptr, nullptr, kPdfErrorDamaged, 0},
+                    OpenCase{FixturePath("empty.pdf"), nullptr, nullptr, kPdfErrorDamaged, 0},
+                    OpenCase{FixturePath("truncated.pdf"), nullptr, nullptr, kPdfErrorDamaged, 0},
+                    // poppler opens a document without pages; there is nothing to convert in it.
+                    OpenCase{FixturePath("zero-pages.pdf"), nullptr, nullptr, kPdfErrorDamaged, 0},
+                    OpenCase{CorpusPath("qpdf-empty.pdf"), nullptr, nullptr, kPdfErrorDamaged, 0},
+                    OpenCase{CorpusPath("derived-html-named-as.pdf"), nullptr, nullptr, kPdfErrorDamaged, 0},
+                    // Repaired by scanning for the objects.
+                    OpenCase{FixturePath("broken-xref.pdf"), nullptr, nullptr, 0, 1},
+                    OpenCase{CorpusPath("pdfium-parser_rebuildxref_correct.pdf"), nullptr, nullptr, 0, 1},
+                    OpenCase{FixturePath("garbage-before-header.pdf"), nullptr, nullptr, 0, 1},
+                    OpenCase{FixturePath("encrypted.pdf"), nullptr, nullptr, kPdfErrorEncrypted, 0},
+                    OpenCase{FixturePath("encrypted.pdf"), "wrong", "wrong", kPdfErrorEncrypted, 0},
+                    OpenCase{FixturePath("encrypted.pdf"), nullptr, "user", 0, 1},
+                    OpenCase{FixturePath("encrypted.pdf"), "owner", nullptr, 0, 1},
+                    OpenCase{CorpusPath("qpdf-enc-R2-V1-U_view-O_master.pdf"), "master", nullptr, 0, 30},
+                    OpenCase{CorpusPath("qpdf-c-r5-in.pdf"), "x", "user3", 0, 30}));
+
+TEST_F(PdfDocumentTest, ReadOnlyFileOpensForReadingOnly) {
+  // A PDF on a read-only share, or one the user may not write, still converts; and
+  // the user's document is never opened writable.
+  fenwolde::test::TempDir dir;
+  const std::string path = dir.File("read-only.pdf");
+  std::filesystem::copy_file(FixturePath("text-and-type3.pdf"), path);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  auto document = OpenDocument(path);
+  ASSERT_TRUE(document->IsOk());
+
+  bool found = false;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path(), ec) != path) continue;
+    found = true;
+    const int fd = std::stoi(entry.path().filename().string());
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_ACCMODE, O_RDONLY);
+  }
+  EXPECT_TRUE(found) << "the document keeps its file open";
+}
+
+TEST_F(PdfDocumentTest, NameRetriesInLowerAndThenUpperCase) {
+  fenwolde::test::TempDir dir;
+  std::filesystem::copy_file(FixturePath("three-pages.pdf"), dir.File("lower.pdf"));
+  std::filesystem::copy_file(FixturePath("three-pages.pdf"), dir.File("UPPER.PDF"));
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  for (const char* name : {"LOWER.PDF", "Lower.pdf", "upper.pdf", "Upper.Pdf"}) {
+    EXPECT_TRUE(OpenDocument(name)->IsOk()) << name;
+  }
+  EXPECT_EQ(OpenDocument("Other.pdf")->GetErrorCode(), kPdfErrorOpenFile);
+  std::filesystem::current_path(previous);
+}
+
+TEST_F(PdfDocumentTest, ProgressCountsTheOpenAndThePageWalk) {
+  struct Case {
+    const char* fixture;
+    int openMode;
+    int progress;
+  };
+  for (const Case& c : {Case{"three-pages.pdf", 0, 7 + 3}, Case{"hundred-pages.pdf", 0, 7 + 8},
+                        Case{"text-and-type3.pdf", 0, 7 + 1}, Case{"hundred-pages.pdf", 1, 7}}) {
+    int progress = -1;
+    auto document = OpenDocument(FixturePath(c.fixture), nullptr, nullptr, c.openMode, &progress);
+    ASSERT_TRUE(document->IsOk()) << c.fixture;
+    EXPECT_EQ(progress, c.progress) << c.fixture << " open mode " << c.openMode;
+    EXPECT_EQ(document->GetPageObjectFlags().empty(), c.openMode == 1) << c.fixture;
+  }
+}
+
+TEST_F(PdfDocumentTest, ProgressStopsWhereTheOpenFailed) {
+  struct Case {
+    const char* fixture;
+    int progress;
+  };
+  for (const Case& c : {Case{"no-such-file.pdf", 3}, Case{"encrypted.pdf", 5}, Case{"bad-catalog.pdf", 7}}) {
+    int progress = -1;
+    EXPECT_FALSE(OpenDocument(FixturePath(c.fixture), nullptr, nullptr, 0, &progress)->IsOk());
+    EXPECT_EQ(progress, c.progress) << c.fixture;
+  }
+}
+
+TEST_F(PdfDocumentTest, PageWalkMarksThePageObjects) {
+  auto document = OpenDocument(FixturePath("three-pages.pdf"));
+  ASSERT_TRUE(document->IsOk());
+  const std::vector<int>& flags = document->GetPageObjectFlags();
+  // The fixture's pages are objects 10, 12 and 14 (their contents 11, 13 and 15).
+  ASSERT_GE(flags.size(), 16u);
+  for (size_t object = 0; object < flags.size(); ++object) {
+    EXPECT_EQ(flags[object], object == 10 || object == 12 || object == 14 ? 1 : 0) << object;
+  }
+}
+
+TEST_F(PdfDocumentTest, HeaderVersionIsReadWhereverTheHeaderStarts) {
+  EXPECT_DOUBLE_EQ(OpenDocument(FixturePath("text-and-type3.pdf"))->GetPdfVersion(), 1.4);
+  auto shifted = OpenDocument(FixturePath("garbage-before-header.pdf"));
+  EXPECT_TRUE(shifted->IsOk());
+  EXPECT_DOUBLE_EQ(shifted->GetPdfVersion(), 1.4);
+  EXPECT_DOUBLE_EQ(OpenDocument(FixturePath("not-a-pdf.pdf"))->GetPdfVersion(), 0);
+}
+
+TEST_F(PdfDocumentTest, DamagedPageEntryDrawsNothingAndSaysSo) {
+  auto document = OpenDocument(FixturePath("damaged-page-entry.pdf"));
+  ASSERT_TRUE(document->IsOk());
+  ASSERT_EQ(document->GetPageCount(), 2);
+  EXPECT_NE(document->GetPage(1), nullptr);
+  EXPECT_EQ(document->GetPage(2), nullptr);
+  EXPECT_EQ(document->GetPage(3), nullptr);
+  EXPECT_EQ(document->GetPage(0), nullptr);
+}
+
+}  // namespace
+}  // namespace pdfkit
