@@ -31,9 +31,10 @@ class PageImage {
   int Height() const { return Int32(22); }
   int Size() const { return size_; }
   // x from the left, y from the top of the page.
+  // Row y from the top of the page: blue, green, red for each pixel.
+  const uint8_t* Row(int y) const { return bmp_ + 54 + (Height() - 1 - y) * ((3 * Width() + 3) / 4 * 4); }
   Rgb Pixel(int x, int y) const {
-    const int stride = (3 * Width() + 3) / 4 * 4;
-    const uint8_t* p = bmp_ + 54 + (Height() - 1 - y) * stride + 3 * x;
+    const uint8_t* p = Row(y) + 3 * x;
     return {p[2], p[1], p[0]};
   }
   bool AnyDark(int x0, int y0, int x1, int y1) const {
@@ -326,6 +327,44 @@ TEST(PageRendererTest, RenderersAliveTogetherShareOneConfiguration) {
   EXPECT_EQ(CPageRenderer::GetInstanceCount(), 0);
 }
 
+TEST(PageRendererTest, HostileAndDamagedFilesGiveResultCodes) {
+  struct Case {
+    const char* file;
+    int open;  // expected Open result
+  };
+  for (const Case& c :
+       {Case{"qpdf-issue-146.pdf", -1},                  // nested arrays, no usable xref
+        Case{"pdfjs-poppler-67295-0.pdf", -1},           // page count overflows
+        Case{"qpdf-bad1.pdf", -1},                       // five bytes of text
+        Case{"derived-empty-0-bytes.pdf", -1},           // empty file
+        Case{"pdfjs-poppler-90-0-fuzzed.pdf", 1},        // corrupt offsets and operators
+        Case{"derived-GeoTopo-truncated-90pct.pdf", 1},  // cut off at 90 %
+        Case{"qpdf-damaged-stream.pdf", 1}, Case{"safedocs-ContentStreamCycleType3insideType3.pdf", 1},
+        Case{"pdfassoc-UnknownFilter-PageContentStream.pdf", 1}}) {
+    SCOPED_TRACE(c.file);
+    const std::string path = CorpusPath(c.file);
+    if (!fenwolde::test::FileExists(path)) continue;
+    CPageRenderer renderer;
+    ASSERT_EQ(renderer.Open(path.c_str(), nullptr, nullptr), c.open);
+    if (c.open != 1) continue;
+    ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 36, 36), 1);
+    const int count = renderer.GetPageCount();
+    ASSERT_GT(count, 0);
+    for (int page = 1; page <= std::min(count, 16); ++page) {
+      const int rendered = renderer.RenderPage(page);
+      ASSERT_TRUE(rendered == 0 || rendered == 1) << "page " << page;
+      int size = 0;
+      const uint8_t* bmp = renderer.GetPageBmp(&size);
+      EXPECT_EQ(bmp != nullptr, rendered == 1) << "page " << page;
+      if (bmp) {
+        const PageImage image(bmp, size);
+        EXPECT_EQ(image.Width(), renderer.GetRasterWidth());
+        EXPECT_EQ(size, 54 + image.Height() * ((3 * image.Width() + 3) / 4 * 4));
+      }
+    }
+  }
+}
+
 // Reads a binary PPM (P6, 255) as pdftoppm writes it.
 struct Ppm {
   int width = 0, height = 0;
@@ -375,10 +414,10 @@ TEST(PageRendererTest, PagesMatchPopplersOwnRasteriserAt150Dpi) {
     const int height = std::min(image.Height(), reference.height);
     long differing = 0;
     for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const uint8_t* expected = &reference.rgb[(size_t(y) * reference.width + x) * 3];
-        const Rgb actual = image.Pixel(x, y);
-        if (actual != Rgb{expected[0], expected[1], expected[2]}) ++differing;
+      const uint8_t* expected = &reference.rgb[size_t(y) * reference.width * 3];
+      const uint8_t* actual = image.Row(y);
+      for (int x = 0; x < width; ++x, expected += 3, actual += 3) {
+        if (actual[0] != expected[2] || actual[1] != expected[1] || actual[2] != expected[0]) ++differing;
       }
     }
     EXPECT_EQ(differing, 0) << "pixels differing from pdftoppm";
