@@ -233,10 +233,10 @@ bool MetafileRecorder::DeleteObject(MetaObject object) {
 
 bool MetafileRecorder::Rectangle(int left, int top, int right, int bottom) {
   if (kind_ == Kind::Enhanced) {
-    // The box is inclusive: the last row and column drawn.
-    const MetaRect box{left, top, right - 1, bottom - 1};
-    Write(EmfRecord(EMR_RECTANGLE, Bytes().Rect(box)));
-    AddBounds(box.left, box.top, box.right, box.bottom);
+    // The record keeps the call's box; the picture's bounds are inclusive, so they end
+    // one pixel inside the right and bottom edges.
+    Write(EmfRecord(EMR_RECTANGLE, Bytes().Rect(MetaRect{left, top, right, bottom})));
+    AddBounds(left, top, right - 1, bottom - 1);
   } else {
     if (!FitsInt16(left) || !FitsInt16(top) || !FitsInt16(right) || !FitsInt16(bottom)) ok_ = false;
     Write(

@@ -136,8 +136,9 @@ TEST(MetafileRecorder, EnhancedMetafileIsWellFormed) {
 
   ASSERT_EQ(records.count(43), 1u);
   const size_t rect = records.find(43)->second;
-  EXPECT_EQ(I32(f, rect + 16), 9);
-  EXPECT_EQ(I32(f, rect + 20), 14);
+  EXPECT_EQ(I32(f, rect + 8), 0);
+  EXPECT_EQ(I32(f, rect + 16), 10);
+  EXPECT_EQ(I32(f, rect + 20), 15);
   ASSERT_EQ(records.count(81), 1u);
   const size_t blt = records.find(81)->second;
   EXPECT_EQ(I32(f, blt + 72), 10) << "cxDest";
