@@ -1,0 +1,18 @@
+// CConvertApp: the program's start-up. Refuses a second running copy (silently), then
+// runs the main window modally; the process ends when it closes. Command-line arguments
+// are not used. Main thread only.
+#pragma once
+
+namespace app {
+
+class CConvertApp {
+ public:
+  // The whole run; returns the process's exit code (0, also for a refused second copy).
+  int Run(int argc, char** argv);
+
+ private:
+  // Runs the main window; a QApplication exists. Always false: there is no further loop.
+  bool InitInstance();
+};
+
+}  // namespace app

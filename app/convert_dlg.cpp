@@ -1,0 +1,243 @@
+#include "app/convert_dlg.h"
+
+#include "app/about_dlg.h"
+#include "app/controls/themed_icon_button.h"
+#include "app/res/icons.h"
+#include "app/res/resource.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace app {
+
+using namespace res;
+
+namespace {
+
+constexpr int kMaxPath = 255;
+
+// The format list's entries: the values 0..3 of the "type" key.
+const char* const kFormatEntries[] = {"JPEG Files(*.jpg)", "JPEG2000 Files(*.jp2)", "JPEG2000 Files(*.jpc)",
+                                      "Text Files(*.txt)"};
+
+// An entry stands for the text format when ".txt" follows its first character.
+bool IsTextFormatEntry(const QString& entry) { return entry.indexOf(QLatin1String(".txt"), 1) >= 1; }
+
+}  // namespace
+
+CConvertDlg::CConvertDlg(QWidget* parent) : CDialog(ConvertDialogTemplate(), parent) {
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowIcon(ProgramIcon());
+  qApp->installEventFilter(this);
+}
+
+CConvertDlg::~CConvertDlg() { qApp->removeEventFilter(this); }
+
+void CConvertDlg::DoDataExchange(CDataExchange& dx) {
+  dx.Control(IDC_PROGRESS, m_progress);
+  dx.Control(IDC_FORMAT, m_formatCombo);
+  dx.Control(IDC_FILE_LIST, m_fileList);
+  dx.ComboIndex(IDC_FORMAT, m_nFormat);
+  dx.ComboIndex(IDC_OUTPUT_MODE, m_nOutputMode);
+  dx.Control(IDC_ADD_FILES, m_btnAddFiles);
+  dx.Control(IDC_ADD_FOLDER, m_btnAddFolder);
+  dx.Control(IDC_REMOVE, m_btnRemove);
+  dx.Control(IDC_SETTINGS, m_btnSettings);
+  dx.Control(IDC_INFO, m_btnInfo);
+  dx.Control(IDC_START, m_btnStart);
+}
+
+// The message map: which control's notification runs which handler. A combo box's
+// selection change is its user's choice (activated), not a change made by the program.
+void CConvertDlg::ConnectSignals() {
+  auto clicked = [this](int id, void (CConvertDlg::*handler)()) {
+    connect(GetDlgItem<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
+  };
+  auto selchange = [this](int id, void (CConvertDlg::*handler)()) {
+    connect(GetDlgItem<QComboBox>(id), &QComboBox::activated, this, handler);
+  };
+  clicked(IDC_START, &CConvertDlg::OnStartStop);
+  clicked(IDC_ADD_FILES, &CConvertDlg::OnAddFiles);
+  clicked(IDC_ADD_FOLDER, &CConvertDlg::OnAddFolder);
+  clicked(IDC_REMOVE, &CConvertDlg::OnRemove);
+  clicked(IDC_SETTINGS, &CConvertDlg::OnSettings);
+  clicked(IDC_INFO, &CConvertDlg::OnInfo);
+  clicked(IDC_BROWSE, &CConvertDlg::OnBrowse);
+  clicked(IDC_EXPLORE, &CConvertDlg::OnExplore);
+  selchange(IDC_OUTPUT_MODE, &CConvertDlg::OnSelchangeOutputMode);
+  selchange(IDC_FORMAT, &CConvertDlg::OnSelchangeFormat);
+  // Closing: closeEvent. Enter and Escape: eventFilter. The file list's keys, clicks,
+  // context menu and drops arrive with the file list.
+}
+
+bool CConvertDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  ConnectSignals();
+  m_szProfilePath = MakeProfilePath();
+  SetupIconButtons();
+  setWindowTitle(QStringLiteral("Quilmar Fenwolde"));
+
+  m_fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_fileList->setHeaderLabels(
+      {QStringLiteral("Files"), QStringLiteral("Size"), QStringLiteral("Pages"), QStringLiteral("Status")});
+  const int widths[] = {250, 100, 100, 100};
+  for (int column = 0; column < 4; ++column) {
+    m_fileList->setColumnWidth(column, widths[column]);
+    m_fileList->headerItem()->setTextAlignment(
+        column, column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+  }
+
+  m_formatCombo->clear();
+  for (const char* entry : kFormatEntries) m_formatCombo->addItem(QString::fromLatin1(entry));
+
+  ReadGeneralSettings();
+  ReadImageSettings();
+  ReadStampSettings();
+  ReadTextSettings();
+
+  UpdateData(false);
+  OnSelchangeOutputMode();
+  OnSelchangeFormat();
+  return true;
+}
+
+void CConvertDlg::SetupIconButtons() {
+  const struct {
+    CThemedIconButton* button;
+    int icon;
+  } themed[] = {{m_btnAddFiles, IDI_ADD_FILES},
+                {m_btnAddFolder, IDI_ADD_FOLDER},
+                {m_btnRemove, IDI_REMOVE},
+                {m_btnSettings, IDI_SETTINGS},
+                {m_btnStart, IDI_START}};
+  for (const auto& [button, icon] : themed) {
+    button->AttachThemeLibrary(&m_themeLib);
+    button->SetIconResource(icon, IB_ICON_NONE);
+  }
+  m_btnStart->SetImageAlignment(IB_ALIGN_TOP, true);
+  // The small information button: no theme, no border.
+  m_btnInfo->SetIconResource(IDI_INFO, IB_ICON_NONE);
+  m_btnInfo->EnableBorder(false, true);
+}
+
+void CConvertDlg::ReadGeneralSettings() {
+  const GeneralSettings general = app::ReadGeneralSettings(m_szProfilePath);
+  m_nOutputMode = general.mode;
+  m_szOutputDir = general.output;
+  SetDlgItemText(IDC_OUTPUT_DIR, QString::fromStdString(m_szOutputDir));
+  m_nFormat = general.type;
+  m_szPassword = general.password;
+  UpdateData(false);
+}
+
+void CConvertDlg::ReadImageSettings() {
+  UpdateData(true);
+  m_imageSettings = app::ReadImageSettings(m_szProfilePath);
+}
+
+void CConvertDlg::ReadStampSettings() { m_stampSettings = app::ReadStampSettings(m_szProfilePath); }
+
+void CConvertDlg::ReadTextSettings() {
+  const TextSettings text = app::ReadTextSettings(m_szProfilePath);
+  m_nTxtMode = text.txtmode;
+  m_nTxtPageBreak = text.txtpagebreak;
+}
+
+void CConvertDlg::SaveGeneralSettings() {
+  UpdateData(true);
+  GeneralSettings general;
+  general.output = m_szOutputDir;
+  general.type = m_nFormat;
+  general.mode = m_nOutputMode;
+  app::SaveGeneralSettings(m_szProfilePath, general);
+}
+
+void CConvertDlg::OnSelchangeOutputMode() {
+  UpdateData(true);
+  const bool chosenFolder = m_nOutputMode != 0;
+  GetDlgItem(IDC_BROWSE)->setEnabled(chosenFolder);
+  GetDlgItem(IDC_EXPLORE)->setEnabled(chosenFolder);
+  SetDlgItemText(IDC_OUTPUT_DIR, chosenFolder ? QString::fromStdString(m_szOutputDir) : QString());
+}
+
+void CConvertDlg::OnSelchangeFormat() {
+  UpdateData(true);
+  const QString entry = m_formatCombo->itemText(m_nFormat);
+  m_btnSettings->setText(IsTextFormatEntry(entry) ? QStringLiteral("Text Settings")
+                                                  : QStringLiteral("Image Settings"));
+}
+
+void CConvertDlg::OnInfo() {
+  if (IsConverting()) {
+    OpenHelpPage();
+    return;
+  }
+  CAboutDlg about(nullptr);
+  about.DoModal();
+}
+
+void CConvertDlg::OpenHelpPage() {
+  const std::string path = m_fileUtil.MakeProgramPath("help.html");
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+void CConvertDlg::OnBrowse() {
+  const QString folder = QFileDialog::getExistingDirectory(
+      this, QStringLiteral("Please select an output folder..."), QString(), QFileDialog::ShowDirsOnly);
+  TakeOutputFolder(folder);
+}
+
+bool CConvertDlg::TakeOutputFolder(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  QString path = folder;
+  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+  const std::string bytes = path.toStdString();
+  if (bytes.size() > static_cast<std::size_t>(kMaxPath)) return false;
+  SetDlgItemText(IDC_OUTPUT_DIR, path);
+  m_szOutputDir = bytes;
+  return true;
+}
+
+void CConvertDlg::OnExplore() {
+  const QString folder = GetDlgItemText(IDC_OUTPUT_DIR).left(kMaxPath);
+  QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void CConvertDlg::OnStartStop() {}
+void CConvertDlg::OnAddFiles() {}
+void CConvertDlg::OnAddFolder() {}
+void CConvertDlg::OnRemove() {}
+void CConvertDlg::OnSettings() {}
+
+bool CConvertDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* widget = static_cast<QWidget*>(watched);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
+        (widget == this || isAncestorOf(widget)))
+      return true;
+  }
+  return CDialog::eventFilter(watched, event);
+}
+
+void CConvertDlg::closeEvent(QCloseEvent* event) {
+  if (IsConverting()) {
+    event->ignore();
+    return;
+  }
+  SaveGeneralSettings();
+  CDialog::closeEvent(event);
+}
+
+}  // namespace app

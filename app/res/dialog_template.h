@@ -1,0 +1,89 @@
+// A dialog template as data: caption, size and control table in dialog units, the way the
+// program's dialogs are described. BuildDialog (app/dialog_builder.h) turns one into widgets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app::res {
+
+enum class ControlKind {
+  kPushButton,
+  kIconButton,  // push button drawn by CThemedIconButton
+  kCheckBox,
+  kRadioButton,
+  kGroupBox,
+  kStaticText,
+  kIcon,  // static showing the icon named by ControlTemplate::image
+  kLink,  // static made a hyperlink (CHyperLink)
+  kEdit,
+  kDropDownList,  // combo box without edit field
+  kDropDownEdit,  // combo box with edit field
+  kListView,      // report view with columns
+  kProgressBar,
+  kSlider,
+  kEtchedHorzLine,
+  kEtchedVertLine,
+};
+
+// Style notes of a control; combine with |.
+enum ControlStyle : std::uint32_t {
+  kStyleNone = 0,
+  kStyleDisabled = 1u << 0,    // disabled at first
+  kStyleHidden = 1u << 1,      // hidden at first
+  kStyleReadOnly = 1u << 2,    // edit: read-only
+  kStyleDigitsOnly = 1u << 3,  // edit: typed characters limited to digits
+  kStyleRightAlign = 1u << 4,  // edit or static: text right-aligned
+  kStylePassword = 1u << 5,    // edit: masked
+  kStyleDefault = 1u << 6,     // push button: the dialog's default button
+  kStyleGroup = 1u << 7,       // radio button: first of a new group
+  kStyleBorder = 1u << 8,      // list view: border
+};
+
+struct ControlTemplate {
+  ControlTemplate(int id, ControlKind kind, std::string text, int x, int y, int cx, int cy,
+                  std::uint32_t style = kStyleNone, std::vector<std::string> entries = {}, int image = 0)
+      : id(id),
+        kind(kind),
+        text(std::move(text)),
+        x(x),
+        y(y),
+        cx(cx),
+        cy(cy),
+        style(style),
+        entries(std::move(entries)),
+        image(image) {}
+
+  int id;
+  ControlKind kind;
+  std::string text;
+  int x, y, cx, cy;  // dialog units
+  std::uint32_t style;
+  std::vector<std::string> entries;  // list entries of a combo box, in this order
+  int image;                         // icon id of a kIcon control
+};
+
+// Window-level notes of a template.
+enum DialogStyle : std::uint32_t {
+  kDialogNone = 0,
+  kDialogMinimizeBox = 1u << 0,
+  kDialogAcceptFiles = 1u << 1,
+};
+
+struct DialogTemplate {
+  int id = 0;
+  std::string caption;
+  int cx = 0, cy = 0;  // client size in dialog units
+  std::string fontFace = "Tahoma";
+  int fontPoints = 8;
+  std::uint32_t style = kDialogNone;
+  std::vector<ControlTemplate> controls;  // template order is the tab order
+};
+
+// The program's templates; each lives for the whole run.
+const DialogTemplate& ConvertDialogTemplate();  // 102, the main window
+const DialogTemplate& AboutDialogTemplate();    // 140, the About box
+
+}  // namespace app::res

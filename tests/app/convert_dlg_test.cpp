@@ -1,0 +1,261 @@
+#include "app/convert_dlg.h"
+
+#include "app/about_dlg.h"
+#include "app/controls/themed_icon_button.h"
+#include "app/dialog_builder.h"
+#include "app/res/icons.h"
+#include "app/res/resource.h"
+#include "app_test_support.h"
+#include "platform/private_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace app {
+namespace {
+
+using namespace res;
+
+// Picks a list entry as the user would: the selection changes, then the notification.
+void Choose(CConvertDlg& dlg, int comboId, int index) {
+  auto* combo = dlg.GetDlgItem<QComboBox>(comboId);
+  combo->setCurrentIndex(index);
+  emit combo->activated(index);
+}
+
+std::string ReadSet(const std::string& profile, const char* key) {
+  return platform::GetPrivateProfileString("Set", key, "<missing>", profile);
+}
+
+class ConvertDlgTest : public ::testing::Test {
+ protected:
+  void WriteSet(const char* key, const std::string& value) {
+    ASSERT_TRUE(platform::WritePrivateProfileString("Set", key, value, ProfileFile()));
+  }
+  std::string ProfileFile() {
+    const std::string folder = config.Folder() + "/Quilmar/Fenwolde";
+    QDir().mkpath(QString::fromStdString(folder));
+    return folder + "/Profile.ini";
+  }
+
+  test::ScratchConfig config;
+};
+
+TEST_F(ConvertDlgTest, OpensWithTitleColumnsFormatsAndDefaults) {
+  CConvertDlg dlg;
+  dlg.Create();
+  EXPECT_EQ(dlg.windowTitle(), "Quilmar Fenwolde");
+  EXPECT_EQ(dlg.ProfilePath(), config.ProfilePath());
+
+  auto* list = dlg.GetDlgItem<QTreeWidget>(IDC_FILE_LIST);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->columnCount(), 4);
+  const char* headers[] = {"Files", "Size", "Pages", "Status"};
+  const int widths[] = {250, 100, 100, 100};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(list->headerItem()->text(c), headers[c]);
+    EXPECT_EQ(list->columnWidth(c), widths[c]);
+    const Qt::Alignment horizontal =
+        Qt::Alignment(list->headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+    EXPECT_EQ(horizontal, c == 0 ? Qt::AlignLeft : Qt::AlignHCenter) << headers[c];
+  }
+  EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+  auto* formats = dlg.GetDlgItem<QComboBox>(IDC_FORMAT);
+  const QStringList expected = {"JPEG Files(*.jpg)", "JPEG2000 Files(*.jp2)", "JPEG2000 Files(*.jpc)",
+                                "Text Files(*.txt)"};
+  ASSERT_EQ(formats->count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(formats->itemText(i), expected[i]);
+  EXPECT_EQ(formats->currentIndex(), 0);
+
+  auto* modes = dlg.GetDlgItem<QComboBox>(IDC_OUTPUT_MODE);
+  ASSERT_EQ(modes->count(), 2);
+  EXPECT_EQ(modes->itemText(0), "Convert to the source file folder");
+  EXPECT_EQ(modes->itemText(1), "Convert to the specified directory");
+  EXPECT_EQ(modes->currentIndex(), 1);
+
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_OUTPUT_DIR), QDir::homePath() + "/My Doc/");
+  EXPECT_TRUE(dlg.GetDlgItem<QLineEdit>(IDC_OUTPUT_DIR)->isReadOnly());
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_SETTINGS), "Image Settings");
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_START), "Start Converting");
+  EXPECT_FALSE(dlg.GetDlgItem(IDC_START)->isEnabled());
+  EXPECT_FALSE(dlg.GetDlgItem(IDC_REMOVE)->isEnabled());
+  EXPECT_TRUE(dlg.GetDlgItem(IDC_BROWSE)->isEnabled());
+  EXPECT_TRUE(dlg.GetDlgItem<QProgressBar>(IDC_PROGRESS)->isHidden());
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_FILES_COUNT), "Files Count: 0");
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_SELECTED), "Selected: 0");
+}
+
+TEST_F(ConvertDlgTest, IconButtonsGetTheirIconsAndLooks) {
+  CConvertDlg dlg;
+  dlg.Create();
+  const struct {
+    int id, icon;
+  } buttons[] = {{IDC_ADD_FILES, IDI_ADD_FILES}, {IDC_ADD_FOLDER, IDI_ADD_FOLDER}, {IDC_REMOVE, IDI_REMOVE},
+                 {IDC_SETTINGS, IDI_SETTINGS},   {IDC_START, IDI_START},           {IDC_INFO, IDI_INFO}};
+  for (const auto& [id, icon] : buttons) {
+    auto* button = dlg.GetDlgItem<CThemedIconButton>(id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_EQ(button->IconSlot(0), LoadIconImage(icon)) << id;
+    // Themed buttons draw no hover border of their own; the information button has none.
+    EXPECT_FALSE(button->HoverBorder()) << id;
+  }
+  EXPECT_EQ(dlg.GetDlgItem<CThemedIconButton>(IDC_START)->ImageAlignment(), IB_ALIGN_TOP);
+  EXPECT_EQ(dlg.GetDlgItem<CThemedIconButton>(IDC_ADD_FILES)->ImageAlignment(), IB_ALIGN_LEFT);
+  EXPECT_TRUE(dlg.GetDlgItemText(IDC_INFO).isEmpty());
+}
+
+TEST_F(ConvertDlgTest, StoredSettingsSelectTheListsAtStart) {
+  WriteSet("type", "3");
+  WriteSet("mode", "0");
+  WriteSet("output", "/srv/images/");
+  CConvertDlg dlg;
+  dlg.Create();
+  EXPECT_EQ(dlg.GetDlgItem<QComboBox>(IDC_FORMAT)->currentIndex(), 3);
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_SETTINGS), "Text Settings");
+  EXPECT_EQ(dlg.GetDlgItem<QComboBox>(IDC_OUTPUT_MODE)->currentIndex(), 0);
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_OUTPUT_DIR), "");
+  EXPECT_FALSE(dlg.GetDlgItem(IDC_BROWSE)->isEnabled());
+  EXPECT_FALSE(dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
+
+  Choose(dlg, IDC_OUTPUT_MODE, 1);  // the folder read at start comes back
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_OUTPUT_DIR), "/srv/images/");
+}
+
+TEST_F(ConvertDlgTest, OutputModeSwitchesTheFolderControls) {
+  CConvertDlg dlg;
+  dlg.Create();
+  ASSERT_TRUE(dlg.TakeOutputFolder("/data/out"));
+  Choose(dlg, IDC_OUTPUT_MODE, 0);
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_OUTPUT_DIR), "");
+  EXPECT_FALSE(dlg.GetDlgItem(IDC_BROWSE)->isEnabled());
+  EXPECT_FALSE(dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
+  Choose(dlg, IDC_OUTPUT_MODE, 1);
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_OUTPUT_DIR), "/data/out/");
+  EXPECT_TRUE(dlg.GetDlgItem(IDC_BROWSE)->isEnabled());
+  EXPECT_TRUE(dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
+}
+
+TEST_F(ConvertDlgTest, SettingsCaptionFollowsTheFormat) {
+  CConvertDlg dlg;
+  dlg.Create();
+  const char* captions[] = {"Image Settings", "Image Settings", "Image Settings", "Text Settings"};
+  for (int index : {3, 1, 2, 0, 3}) {
+    Choose(dlg, IDC_FORMAT, index);
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_SETTINGS), captions[index]) << index;
+  }
+}
+
+TEST_F(ConvertDlgTest, BrowsedFolderGetsOneClosingSlashAndTooLongIsRefused) {
+  CConvertDlg dlg;
+  dlg.Create();
+  EXPECT_TRUE(dlg.TakeOutputFolder("/data/out"));
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_OUTPUT_DIR), "/data/out/");
+  EXPECT_TRUE(dlg.TakeOutputFolder("/"));
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_OUTPUT_DIR), "/");
+  EXPECT_TRUE(dlg.TakeOutputFolder("/" + QString(253, 'a')));  // 255 with the slash
+  EXPECT_FALSE(dlg.TakeOutputFolder("/" + QString(254, 'a')));
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_OUTPUT_DIR), "/" + QString(253, 'a') + "/");
+  EXPECT_FALSE(dlg.TakeOutputFolder(""));
+}
+
+// Counts the key presses that reach a widget.
+class KeyCounter : public QObject {
+ public:
+  int keys = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) ++keys;
+    return false;
+  }
+};
+
+TEST_F(ConvertDlgTest, EnterAndEscapeAreSwallowed) {
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.show();
+  QWidget* targets[] = {&dlg, dlg.GetDlgItem(IDC_FORMAT), dlg.GetDlgItem(IDC_OUTPUT_DIR),
+                        dlg.GetDlgItem(IDC_FILE_LIST), dlg.GetDlgItem(IDC_BROWSE)};
+  for (QWidget* target : targets) {
+    KeyCounter counter;
+    target->installEventFilter(&counter);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(target, key);
+    QTest::keyClick(target, Qt::Key_A);
+    EXPECT_EQ(counter.keys, 1) << target->objectName().toStdString() << ": only the letter arrives";
+    target->removeEventFilter(&counter);
+  }
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), 0);
+}
+
+TEST_F(ConvertDlgTest, ClosingSavesModeOutputAndType) {
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.show();
+  Choose(dlg, IDC_FORMAT, 2);
+  ASSERT_TRUE(dlg.TakeOutputFolder("/data/pictures"));
+  Choose(dlg, IDC_OUTPUT_MODE, 0);
+  EXPECT_TRUE(dlg.close());
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  EXPECT_EQ(ReadSet(dlg.ProfilePath(), "type"), "2");
+  EXPECT_EQ(ReadSet(dlg.ProfilePath(), "mode"), "0");
+  EXPECT_EQ(ReadSet(dlg.ProfilePath(), "output"), "/data/pictures/") << "kept although mode 0 hides it";
+
+  CConvertDlg again;  // the next start finds them
+  again.Create();
+  EXPECT_EQ(again.GetDlgItem<QComboBox>(IDC_FORMAT)->currentIndex(), 2);
+  EXPECT_EQ(again.GetDlgItem<QComboBox>(IDC_OUTPUT_MODE)->currentIndex(), 0);
+}
+
+TEST_F(ConvertDlgTest, InformationButtonOpensTheAboutBoxWhenIdle) {
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.show();
+  QString version;
+  QTimer::singleShot(0, [&version] {
+    auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+    if (about == nullptr) return;
+    version = about->GetDlgItemText(IDC_VERSION);
+    about->reject();
+  });
+  dlg.GetDlgItem<QAbstractButton>(IDC_INFO)->click();
+  EXPECT_EQ(version, "Version: 11.5.2");
+  EXPECT_TRUE(dlg.isVisible());
+}
+
+// Every control sits where the template puts it (combo boxes keep their own closed height);
+// the window's picture is kept for a look by eye.
+TEST_F(ConvertDlgTest, ControlsSitWhereTheTemplatePutsThem) {
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.show();
+  const res::DialogTemplate& tmpl = ConvertDialogTemplate();
+  const DialogUnits units(DialogFont(tmpl));
+  EXPECT_EQ(dlg.size(), QSize(units.ToPixelsX(tmpl.cx), units.ToPixelsY(tmpl.cy)));
+  for (const res::ControlTemplate& c : tmpl.controls) {
+    if (c.id == IDC_STATIC) continue;
+    QWidget* widget = dlg.GetDlgItem(c.id);
+    ASSERT_NE(widget, nullptr) << c.id;
+    const QRect expected = units.ToPixels(c.x, c.y, c.cx, c.cy);
+    EXPECT_EQ(widget->pos(), expected.topLeft()) << c.id;
+    EXPECT_EQ(widget->width(), expected.width()) << c.id;
+    if (c.kind != res::ControlKind::kDropDownList) {
+      EXPECT_EQ(widget->height(), expected.height()) << c.id;
+    }
+  }
+  const QString picture = qEnvironmentVariable("FENWOLDE_SCREENSHOT", "main_window.png");
+  EXPECT_TRUE(dlg.grab().save(picture)) << picture.toStdString();
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,88 @@
+// Runs the real program to check that only one copy runs at a time.
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace app {
+namespace {
+
+#ifdef FENWOLDE_PROGRAM
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString root = QString::fromStdString(scratch.path());
+    QDir(root).mkpath("home");
+    QDir(root).mkpath("config");
+    QDir(root).mkpath("runtime");
+    ::chmod((root + "/runtime").toLocal8Bit().constData(), 0700);
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", root + "/home");
+    env.insert("XDG_CONFIG_HOME", root + "/config");
+    env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    settingsFolder = root + "/config/Quilmar/Fenwolde";
+  }
+
+  void Start(QProcess& process) {
+    process.setProcessEnvironment(env);
+    process.setProgram(QStringLiteral(FENWOLDE_PROGRAM));
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(10000));
+  }
+
+  // The main window computes the settings path (creating its folders) once it opens,
+  // after the single-instance check.
+  bool WaitForMainWindow(QProcess& process) {
+    for (int i = 0; i < 200 && process.state() == QProcess::Running; ++i) {
+      if (QFileInfo(settingsFolder).isDir()) return true;
+      QTest::qWait(50);
+    }
+    return false;
+  }
+
+  static void Stop(QProcess& process) {
+    process.kill();
+    process.waitForFinished(10000);
+  }
+
+  fenwolde::test::TempDir scratch;
+  QProcessEnvironment env;
+  QString settingsFolder;
+};
+
+TEST_F(StartupTest, SecondCopyEndsAtOnceWhileTheFirstRuns) {
+  QProcess first;
+  Start(first);
+  ASSERT_TRUE(WaitForMainWindow(first));
+
+  QDir(settingsFolder).removeRecursively();
+  QProcess second;
+  Start(second);
+  ASSERT_TRUE(second.waitForFinished(10000)) << "the second copy keeps running";
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+  EXPECT_FALSE(QFileInfo(settingsFolder).exists()) << "the second copy opened its window";
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  Stop(first);
+  QProcess third;  // the lock went with the first process
+  Start(third);
+  EXPECT_TRUE(WaitForMainWindow(third));
+  EXPECT_EQ(third.state(), QProcess::Running);
+  Stop(third);
+}
+
+#endif
+
+}  // namespace
+}  // namespace app
