@@ -23,6 +23,13 @@ void UnpackIndices(const Image& image, int y, uint8_t* out) {
   }
 }
 
+const uint8_t* BytePerPixelRow(const Image& image, int y, std::vector<uint8_t>& scratch) {
+  if (image.Bpp() >= 8) return image.Row(y);
+  scratch.resize(size_t(image.Width()));
+  UnpackIndices(image, y, scratch.data());
+  return scratch.data();
+}
+
 void RowToBgr(const Image& image, int y, uint8_t* out) {
   const int width = image.Width();
   if (image.Bpp() == 24) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "imagekit/image.h"
 
@@ -11,6 +12,10 @@ namespace imagekit {
 // Writes the palette indices of stored row y (counted from the bottom) as one byte per
 // pixel into out, which holds image.Width() bytes. Only for 1/4/8-bit images.
 void UnpackIndices(const Image& image, int y, uint8_t* out);
+
+// Row y with at least one byte per pixel: the stored row for 8 and 24 bits, otherwise
+// the indices unpacked into scratch (resized as needed). Valid until the next call.
+const uint8_t* BytePerPixelRow(const Image& image, int y, std::vector<uint8_t>& scratch);
 
 // Writes the colours of stored row y as blue, green, red triples into out, which holds
 // 3 * image.Width() bytes; palette images are looked up through their palette.

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev fonts-dejavu-core
   # independent readers and makers of test files
   poppler-utils qpdf imagemagick libtiff-tools libopenjp2-tools giflib-tools
-  libwmf-bin fonts-urw-base35 emf2svg xvfb xauth
+  libwmf-bin fonts-urw-base35 emf2svg xvfb xauth netpbm
 )
 
 missing=()

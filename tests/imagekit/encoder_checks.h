@@ -105,18 +105,21 @@ inline std::vector<uint8_t> ExpectedRgb(const Image& image) {
   return rgb;
 }
 
-// ImageMagick's reading of the file as 8-bit red, green, blue, top row first.
-inline std::vector<uint8_t> DecodeRgb(const std::string& path, const std::string& coder = "") {
+// ImageMagick's reading of the file as 8-bit red, green, blue, top row first (turned
+// upright where the file says its rows run bottom-up, as Targa does).
+inline std::vector<uint8_t> DecodeRgb(const std::string& path) {
   int status = 0;
   const std::string out =
-      fenwolde::test::RunCommand("convert '" + coder + path + "' -depth 8 rgb:- 2>/dev/null", &status);
+      fenwolde::test::RunCommand("convert '" + path + "' -auto-orient -depth 8 rgb:- 2>/dev/null", &status);
   if (status != 0) return {};
   return std::vector<uint8_t>(out.begin(), out.end());
 }
 
-// ImageMagick's identify with a format string, e.g. "%w %h".
+// ImageMagick's identify with a format string, e.g. "%w %h"; trailing blanks dropped.
 inline std::string Identify(const std::string& path, const std::string& format) {
-  return fenwolde::test::RunCommand("identify -format '" + format + "' '" + path + "' 2>&1");
+  std::string out = fenwolde::test::RunCommand("identify -format '" + format + "' '" + path + "' 2>&1");
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
@@ -145,10 +148,10 @@ inline double MeanDifference(const std::vector<uint8_t>& a, const std::vector<ui
 }
 
 // What every lossless format must show: the image's size and, read back by ImageMagick,
-// exactly its pixels; with keepsResolution also its pixels per metre.
-inline void ExpectLosslessCopy(const std::string& path, const Image& image, bool keepsResolution) {
+// exactly its pixels; with keepsPixelsPerMetre also its resolution.
+inline void ExpectLosslessCopy(const std::string& path, const Image& image, bool keepsPixelsPerMetre) {
   EXPECT_EQ(Identify(path, "%w %h"), std::to_string(image.Width()) + " " + std::to_string(image.Height()));
-  if (keepsResolution) {
+  if (keepsPixelsPerMetre) {
     EXPECT_EQ(PixelsPerMetre(path), ExpectedPixelsPerMetre(image));
   }
   EXPECT_EQ(DecodeRgb(path), ExpectedRgb(image));

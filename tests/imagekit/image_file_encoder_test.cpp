@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <map>
 
 #include "encoder_checks.h"
 
@@ -16,13 +17,25 @@ const Encoder kEncoders[] = {
     {"bmp", [](const Image& i, std::FILE* f) { return WriteBmp(i, f); }},
     {"png", [](const Image& i, std::FILE* f) { return WritePng(i, f); }},
     {"jpg", [](const Image& i, std::FILE* f) { return WriteJpeg(i, f, {}); }},
+    {"gif lzw", [](const Image& i, std::FILE* f) { return WriteGif(i, f, GifCoding::Lzw); }},
+    {"gif uncompressed",
+     [](const Image& i, std::FILE* f) { return WriteGif(i, f, GifCoding::Uncompressed); }},
+    {"gif run-length", [](const Image& i, std::FILE* f) { return WriteGif(i, f, GifCoding::RunLength); }},
+    {"pcx", [](const Image& i, std::FILE* f) { return WritePcx(i, f); }},
+    {"tga", [](const Image& i, std::FILE* f) { return WriteTga(i, f); }},
+    {"ras", [](const Image& i, std::FILE* f) { return WriteRas(i, f); }},
+    {"jp2", [](const Image& i, std::FILE* f) { return WriteJpeg2000(i, f, Jpeg2000Kind::Jp2File, 0.75); }},
+    {"jpc", [](const Image& i, std::FILE* f) { return WriteJpeg2000(i, f, Jpeg2000Kind::CodeStream, 1.0); }},
 };
 
 // A page large enough that the codec itself meets the failing write, not only the
 // final flush.
+// 8 bits, which every format takes (GIF refuses true colour).
 Image MakeLargeImage() {
   Image image;
-  image.Create(700, 500, 24);
+  image.Create(700, 500, 8);
+  for (size_t i = 0; i < image.Palette().size(); ++i)
+    image.Palette()[i] = PaletteEntry{uint8_t(i), 40, uint8_t(~i), 0};
   for (int y = 0; y < image.Height(); ++y)
     for (int x = 0; x < image.RowBytes(); ++x) image.Row(y)[x] = uint8_t(x * 13 + y * 7);
   return image;
@@ -34,7 +47,7 @@ TEST(SaveImageFile, AFullDiskFailsTheEncoderAndLeavesNoFile) {
   // removing the path removes only the link.
   const std::string path = dir.File("page.out");
   fs::create_symlink("/dev/full", path);
-  const Image small = MakeImage(Kind::TrueColour);
+  const Image small = MakeImage(Kind::Colour256);
   const Image large = MakeLargeImage();
   for (const Encoder& encoder : kEncoders) {
     for (const Image* image : {&small, &large}) {
