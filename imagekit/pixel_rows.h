@@ -22,6 +22,6 @@ const uint8_t* BytePerPixelRow(const Image& image, int y, std::vector<uint8_t>& 
 void RowToBgr(const Image& image, int y, uint8_t* out);
 
 // Stored row index of the picture row counted from the top.
-inline int StoredRowFromTop(const Image& image, int top_row) { return image.Height() - 1 - top_row; }
+inline int StoredRowFromTop(const Image& image, int topRow) { return image.Height() - 1 - topRow; }
 
 }  // namespace imagekit
