@@ -64,9 +64,8 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
   const pdfkit::KitConfig config = pdfkit::LoadKitConfig(options.configFile.value_or(""));
   GlobalParams& params = globals.params();
   params.setErrQuiet(true);  // the kit's diagnostics go nowhere in this system
-  params.setTextEncoding(config.textEncoding.c_str());
-  if (options.textEncoding && !options.textEncoding->empty())
-    params.setTextEncoding(options.textEncoding->c_str());
+  const bool encodingGiven = options.textEncoding && !options.textEncoding->empty();
+  globals.SetTextEncoding(encodingGiven ? *options.textEncoding : config.textEncoding);
   EndOfLineKind endOfLine = KitEndOfLine(config.endOfLine);
   if (options.endOfLine && !options.endOfLine->empty()) {
     if (auto eol = pdfkit::EndOfLineFromName(*options.endOfLine)) {

@@ -14,4 +14,14 @@ KitGlobalsScope::~KitGlobalsScope() { globalParams = std::move(previous_); }
 
 GlobalParams& KitGlobalsScope::params() { return *globalParams; }
 
+void KitGlobalsScope::SetTextEncoding(const std::string& name) {
+  if (globalParams->getTextEncodingName() == name) return;
+  try {
+    globalParams->setTextEncoding(name.c_str());
+  } catch (...) {
+    (void)globalParams.release();
+    throw;
+  }
+}
+
 }  // namespace textengine

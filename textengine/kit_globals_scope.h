@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class GlobalParams;
 
@@ -21,6 +22,12 @@ class KitGlobalsScope {
   KitGlobalsScope& operator=(const KitGlobalsScope&) = delete;
 
   GlobalParams& params();
+
+  // Sets the configuration's text encoding when it differs from the current one.
+  // The kit's setter frees the old name before it allocates the new one, so when that
+  // allocation fails the configuration can no longer be deleted safely: it is then
+  // left allocated (never deleted, no longer installed) and the failure passes on.
+  void SetTextEncoding(const std::string& name);
 
  private:
   std::unique_ptr<GlobalParams> previous_;

@@ -11,6 +11,7 @@
 #include "GlobalParams.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "tests/textengine/driver_test_support.h"
 #include "tests/textengine/test_pdf.h"
 #include "textengine/text_api.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 using fenwolde::test::CorpusPath;
 using fenwolde::test::TempDir;
+using test::ReadFile;
 using test::TestPdf;
 using test::WriteTestPdf;
 
@@ -30,21 +32,11 @@ struct RunResult {
 // Runs the driver on `args` (entry 0 is added) and checks that the run left no
 // configuration installed.
 RunResult RunDriver(std::vector<std::string> args, int* pageNumberOut = nullptr) {
-  args.insert(args.begin(), "");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
   testing::internal::CaptureStderr();
-  int code = ExtractTextMain(static_cast<int>(argv.size()), argv.data(), pageNumberOut);
+  int code = test::RunExtraction(std::move(args), pageNumberOut);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(globalParams, nullptr) << "configuration left installed";
   return {code, err};
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 const char kVersion[] = "pdftotext version 1.00\n               \n";
@@ -305,10 +297,7 @@ TEST_F(ExtractTextMainTest, NoConfigurationOfARunStaysInstalled) {
   // open image renderer keeps) must be the one in place again after the run.
   globalParams = std::make_unique<GlobalParams>();
   GlobalParams* renderers = globalParams.get();
-  std::vector<char*> argv;
-  std::vector<std::string> args = {"", pdfPath, textPath};
-  for (std::string& arg : args) argv.push_back(arg.data());
-  EXPECT_EQ(ExtractTextMain(3, argv.data(), nullptr), TXT_EXIT_OK);
+  EXPECT_EQ(test::RunExtraction({pdfPath, textPath}), TXT_EXIT_OK);
   EXPECT_EQ(globalParams.get(), renderers);
   globalParams.reset();
 }
