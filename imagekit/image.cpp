@@ -39,7 +39,7 @@ bool Image::Create(int width, int height, int bpp) {
 }
 
 void Image::Destroy() {
-  std::vector<uint8_t>().swap(pixels_);
+  PixelBuffer().swap(pixels_);
   palette_.clear();
   width_ = height_ = bpp_ = row_bytes_ = 0;
 }

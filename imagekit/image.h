@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "imagekit/pixel_buffer.h"
+
 namespace imagekit {
 
 // One palette entry, in the byte order of a BMP colour table.
@@ -88,7 +90,7 @@ class Image {
   int row_bytes_ = 0;
   int x_dpi_ = 96;
   int y_dpi_ = 96;
-  std::vector<uint8_t> pixels_;
+  PixelBuffer pixels_;
   std::vector<PaletteEntry> palette_;
   std::string last_error_;
 };

@@ -36,22 +36,21 @@ bool RequireImage(Image& image, const char* operation) {
 // reads one short contiguous run of a source row, so both images stay in cache.
 template <int kBpp>
 void TurnQuarter(const Image& from, Image& to, bool clockwise) {
-  constexpr int kTile = 64;
+  constexpr int kTile = 32;
   const int width = from.Width();
   const int height = from.Height();
-  uint8_t* rows[kTile];
-  for (int j0 = 0; j0 < width; j0 += kTile) {
-    const int j1 = std::min(width, j0 + kTile);
-    for (int j = j0; j < j1; ++j) rows[j - j0] = to.Row(j);
-    for (int i0 = 0; i0 < height; i0 += kTile) {
-      const int i1 = std::min(height, i0 + kTile);
-      for (int i = i0; i < i1; ++i) {
-        // Bottom-up rows: clockwise, destination (i, j) is source (width-1-j, i);
-        // counter-clockwise it is source (j, height-1-i).
-        const uint8_t* source = from.Row(clockwise ? i : height - 1 - i);
-        for (int j = j0; j < j1; ++j) {
-          pixels::CopyPixel<kBpp>(source, clockwise ? width - 1 - j : j, rows[j - j0], i);
-        }
+  const uint8_t* sources[kTile];
+  for (int i0 = 0; i0 < height; i0 += kTile) {
+    const int i1 = std::min(height, i0 + kTile);
+    // Bottom-up rows: clockwise, destination (i, j) is source (width-1-j, i);
+    // counter-clockwise it is source (j, height-1-i).
+    for (int i = i0; i < i1; ++i) sources[i - i0] = from.Row(clockwise ? i : height - 1 - i);
+    for (int j0 = 0; j0 < width; j0 += kTile) {
+      const int j1 = std::min(width, j0 + kTile);
+      for (int j = j0; j < j1; ++j) {
+        uint8_t* row = to.Row(j);
+        const int x = clockwise ? width - 1 - j : j;
+        for (int i = i0; i < i1; ++i) pixels::CopyPixel<kBpp>(sources[i - i0], x, row, i);
       }
     }
   }
