@@ -38,7 +38,6 @@ class TiffImage {
   bool Append(std::FILE* merged);
   // Ends the merged writer without touching the file's contents any more.
   void CloseMerged();
-  int mergedPages() const { return merged_pages_; }
 
   // Encodes a one-page file into a new buffer (released by the caller with free).
   // *buffer must be null on entry ("the buffer must be empty" otherwise).
@@ -46,9 +45,9 @@ class TiffImage {
 
   const std::string& LastError() const { return image_.LastError(); }
 
+ private:
   struct Writer;  // libtiff handle with its stream and message sink
 
- private:
   imagekit::Image image_;
   TiffCoding coding_;
   std::unique_ptr<Writer> merged_writer_;
