@@ -201,7 +201,11 @@ TEST(FormatEncoders, GifCodingFollowsTheTiffCode) {
   std::vector<uint8_t> lzwPixels;
   size_t lzw = 0, uncompressed = 0, runLength = 0;
   for (int code : {IMG_TIFF_AUTO, IMG_TIFF_NONE, IMG_TIFF_RLE}) {
-    PageImage page = engine::test::BarsPage(120, 40);
+    // Alternating pixels on the left (only LZW's strings shorten them), runs on the right.
+    PageImage page(120, 40, [](int x, int y) {
+      if (x < 60) return (x + y) % 2 ? PageImage::Rgb{255, 0, 0} : PageImage::Rgb{0, 0, 255};
+      return PageImage::Rgb{uint8_t(y * 6), 200, 0};
+    });
     const std::string path = dir.File("coding" + std::to_string(code) + ".gif");
     ASSERT_EQ(engine::test::WritePage(page, path, {.format = IMG_FMT_GIF, .tiffCompression = code}), 1);
     int status = -1;

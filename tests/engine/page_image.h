@@ -124,9 +124,11 @@ inline std::string Identify(const std::string& path, const std::string& format) 
   return fenwolde::test::RunCommand("identify -format '" + format + "' '" + path + "' 2>/dev/null");
 }
 
-// The picture decoded by ImageMagick as top-down RGB bytes.
+// The picture decoded by ImageMagick as top-down RGB bytes (Targa files say which
+// corner their rows start from; ImageMagick applies that only when asked).
 inline std::vector<uint8_t> DecodeRgb(const std::string& path) {
-  const std::string out = fenwolde::test::RunCommand("convert '" + path + "' -depth 8 rgb:- 2>/dev/null");
+  const std::string out =
+      fenwolde::test::RunCommand("convert '" + path + "' -auto-orient -depth 8 rgb:- 2>/dev/null");
   return std::vector<uint8_t>(out.begin(), out.end());
 }
 
