@@ -1,0 +1,232 @@
+#include "engine/image_job.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/image_writer.h"
+#include "engine/output_path.h"
+#include "engine/page_renderer.h"
+
+namespace engine {
+namespace {
+
+// The resolution steps of the pixel budget.
+constexpr int kDpiStep = 10;
+
+}  // namespace
+
+PageFit FitPixelBudget(CPageRenderer& renderer, int page, int dpiX, int dpiY) {
+  PageFit fit;
+  fit.dpiX = dpiX;
+  fit.dpiY = dpiY;
+  fit.requestedWidth = fit.width = renderer.GetPageWidth(page);
+  fit.requestedHeight = fit.height = renderer.GetPageHeight(page);
+  while (3LL * fit.width * fit.height >= kPixelBudgetBytes) {
+    if (fit.dpiX <= kDpiStep || fit.dpiY <= kDpiStep) return fit;
+    fit.dpiX -= kDpiStep;
+    fit.dpiY -= kDpiStep;
+    renderer.SetRenderOption(kRenderOptionResolution, fit.dpiX, fit.dpiY);
+    fit.width = renderer.GetPageWidth(page);
+    fit.height = renderer.GetPageHeight(page);
+  }
+  fit.fits = true;
+  return fit;
+}
+
+bool IsQuarterTurned(int rasterWidth, int rasterHeight, const PageFit& fit) {
+  if (rasterWidth == fit.width && rasterHeight == fit.height) return false;
+  // A page cut by the device's size clamp is smaller than its measure but keeps its
+  // orientation; only a raster nearer to the exchanged measure was turned.
+  const long long straight = std::llabs(rasterWidth - fit.width) + std::llabs(rasterHeight - fit.height);
+  const long long exchanged = std::llabs(rasterWidth - fit.height) + std::llabs(rasterHeight - fit.width);
+  return exchanged < straight;
+}
+
+CImageJob::CImageJob()
+    : renderer_(std::make_unique<CPageRenderer>()), mergeWriter_(std::make_unique<CImageWriter>()) {}
+
+// The renderer goes first (it closes the document), then the merge writer, whose
+// destruction finishes a merged TIFF file.
+CImageJob::~CImageJob() {
+  renderer_.reset();
+  mergeWriter_.reset();
+}
+
+bool CImageJob::SetOutputFolder(const char* text) {
+  if (text == nullptr || *text == '\0') return true;
+  std::optional<std::string> folder = FullPath(text, IMG_MAX_PATH);
+  if (!folder) return false;
+  if (folder->back() != '/') folder->push_back('/');
+  if (folder->size() > IMG_MAX_PATH) return false;
+  settings_.outputFolder = std::move(*folder);
+  return true;
+}
+
+bool CImageJob::SetOutputName(const char* text) {
+  if (text == nullptr || *text == '\0') return true;
+  const std::string name(text);
+  if (name.size() > IMG_MAX_NAME) return false;
+  settings_.outputName = name;
+  return true;
+}
+
+void CImageJob::SetZoom(int value) { settings_.zoom = std::clamp(value, 10, 200); }
+void CImageJob::SetDpiX(int value) { settings_.dpiX = std::clamp(value, 72, 600); }
+void CImageJob::SetDpiY(int value) { settings_.dpiY = std::clamp(value, 72, 600); }
+
+void CImageJob::SetFormat(int value) {
+  settings_.format = value >= IMG_FMT_BMP && value <= IMG_FMT_JPC ? value : IMG_FMT_BMP;
+}
+
+void CImageJob::SetOutputWidth(int value) {
+  if (value > 0) settings_.outputWidth = value;
+}
+
+void CImageJob::SetOutputHeight(int value) {
+  if (value > 0) settings_.outputHeight = value;
+}
+
+void CImageJob::SetReserved40(int value, void* pointer) {
+  if (value == 0) return;
+  settings_.reserved40Value = value;
+  settings_.reserved40Pointer = pointer;
+}
+
+void CImageJob::SetCancelNotify(CancelNotify notify) {
+  if (notify != nullptr) settings_.cancelNotify = notify;
+}
+
+void CImageJob::SetCancelQuery(CancelQuery query) {
+  if (query != nullptr) settings_.cancelQuery = query;
+}
+
+bool CImageJob::SetTextStamp(const char* text, const char* fontName, int size, int colour, int weight,
+                             int italic, int underline, int position, int dx, int dy, int textWidth,
+                             int textHeight) {
+  const bool hasText = text != nullptr && *text != '\0';
+  const bool hasFace = fontName != nullptr && *fontName != '\0';
+  if (hasText && std::char_traits<char>::length(text) > IMG_MAX_STAMP_TEXT) return false;
+  if (hasFace && std::char_traits<char>::length(fontName) > IMG_MAX_FONT_FACE) return false;
+
+  TextStamp& stamp = settings_.stamp;
+  stamp.on = 1;
+  if (hasText) stamp.text = text;
+  stamp.fontFace = hasFace ? fontName : "Arial";
+  stamp.size = size;
+  stamp.colour = colour;
+  stamp.weight = weight;
+  stamp.italic = italic;
+  stamp.underline = underline;
+  stamp.position = position;
+  stamp.dx = dx;
+  stamp.dy = dy;
+  stamp.textWidth = textWidth;
+  stamp.textHeight = textHeight;
+  return true;
+}
+
+int CImageJob::Open(const char* path, const char* ownerPassword, const char* userPassword) {
+  const std::optional<std::string> fullPath = FullPath(path, IMG_MAX_PATH);
+  if (!fullPath || !FileExists(*fullPath)) return IMG_ERR_FILE_OPEN;
+
+  const std::size_t slash = fullPath->rfind('/');
+  const std::string fileName = fullPath->substr(slash + 1);
+  if (settings_.outputFolder.empty()) settings_.outputFolder = fullPath->substr(0, slash + 1);
+  if (settings_.outputName.empty()) settings_.outputName = fileName.substr(0, fileName.rfind('.'));
+
+  switch (renderer_->Open(fullPath->c_str(), ownerPassword, userPassword)) {
+    case 1:
+      return IMG_OK;
+    case -2:
+      return IMG_ERR_PASSWORD;
+    default:
+      return IMG_ERR_DAMAGED;
+  }
+}
+
+int CImageJob::Close() {
+  renderer_->Close();
+  return IMG_OK;
+}
+
+int CImageJob::GetPageCount() const { return renderer_->GetPageCount(); }
+
+std::string CImageJob::OutputFilePath(int page, const char* name) const {
+  const char* extension = GetFormatExtension(settings_.format);
+  const bool merged = settings_.format == IMG_FMT_TIF && settings_.multiPageTiff == 1;
+  std::string path;
+  if (merged || (name != nullptr && *name != '\0')) {
+    path = settings_.outputFolder + (merged ? settings_.outputName : std::string(name)) + "." + extension;
+  } else {
+    char number[16];
+    std::snprintf(number, sizeof number, "_%03d.", page);
+    path = settings_.outputFolder + settings_.outputName + number + extension;
+  }
+  return path.size() > IMG_MAX_PATH ? std::string() : path;
+}
+
+int CImageJob::ConvertPage(int page, const char* name) {
+  if (page < 1 || page > renderer_->GetPageCount()) return IMG_ERR_PAGE;
+  // A name too long for a path would only be found out after rendering.
+  const std::string path = OutputFilePath(page, name);
+  if (path.empty()) return IMG_ERR_WRITE;
+
+  // Every page starts again from the job's own values; the budget may lower the
+  // resolution in the renderer for this page only.
+  renderer_->SetRenderOption(kRenderOptionZoom, settings_.zoom, 0);
+  renderer_->SetRenderOption(kRenderOptionResolution, settings_.dpiX, settings_.dpiY);
+  renderer_->SetRenderOption(kRenderOptionRenderText, settings_.renderText, 0);
+  const PageFit fit = FitPixelBudget(*renderer_, page, settings_.dpiX, settings_.dpiY);
+  if (!fit.fits) return IMG_ERR_PAGE;
+  if (!renderer_->RenderPage(page)) return IMG_ERR_PAGE;
+
+  int imageSize = 0;
+  unsigned char* image = renderer_->GetPageBmp(&imageSize);
+  if (image == nullptr) return IMG_ERR_PAGE;
+
+  if (!FolderExists(settings_.outputFolder)) CreateFolderPath(settings_.outputFolder);
+
+  // The target is the page at the requested resolution, in the raster's orientation.
+  const bool turned = IsQuarterTurned(renderer_->GetRasterWidth(), renderer_->GetRasterHeight(), fit);
+  const int targetWidth = turned ? fit.requestedHeight : fit.requestedWidth;
+  const int targetHeight = turned ? fit.requestedWidth : fit.requestedHeight;
+
+  bool written = false;
+  if (settings_.format == IMG_FMT_TIF && settings_.multiPageTiff == 1) {
+    written = WritePage(*mergeWriter_, path, image, imageSize, targetWidth, targetHeight);
+  } else {
+    CImageWriter pageWriter;
+    written = WritePage(pageWriter, path, image, imageSize, targetWidth, targetHeight);
+  }
+  if (!written) return IMG_ERR_WRITE;
+
+  if (settings_.cancelQuery != nullptr && settings_.cancelNotify != nullptr && settings_.cancelQuery() == 2) {
+    settings_.cancelNotify(0);
+    return IMG_ERR_CANCELLED;
+  }
+  return IMG_OK;
+}
+
+bool CImageJob::WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
+                          int targetWidth, int targetHeight) {
+  const ImageJobSettings& s = settings_;
+  writer.Setup(renderer_->GetRasterWidth(), renderer_->GetRasterHeight(), s.colorBits, s.grayscale,
+               s.reserved93, s.backgroundColor, s.format, path.c_str(), image, imageSize, s.multiPageTiff,
+               targetWidth, targetHeight);
+  writer.SetTiffCompression(s.tiffCompression);
+  writer.SetQuality(s.quality);
+  writer.SetDpiX(s.dpiX);
+  writer.SetDpiY(s.dpiY);
+  if (s.stamp.on == 1) {
+    writer.SetTextStamp(s.stamp.text.c_str(), s.stamp.fontFace.c_str(), s.stamp.size, s.stamp.colour,
+                        s.stamp.weight, s.stamp.italic, s.stamp.underline, s.stamp.position, s.stamp.dx,
+                        s.stamp.dy, s.stamp.textWidth, s.stamp.textHeight);
+  }
+  writer.SetJpegMode(s.jpegMode);
+  writer.SetRotation(s.rotation);
+  if (s.outputWidth > 0 && s.outputHeight > 0) writer.SetOutputSize(s.outputWidth, s.outputHeight);
+  return writer.Save(path.c_str()) != 0;
+}
+
+}  // namespace engine

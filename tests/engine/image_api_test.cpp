@@ -1,0 +1,268 @@
+#include "engine/image_api.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/image_job.h"
+#include "small_pdf.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+
+namespace {
+
+using engine::CImageJob;
+using engine::ImageJobSettings;
+using engine::test::SmallPage;
+using engine::test::WriteSmallPdf;
+using fenwolde::test::CorpusPath;
+using fenwolde::test::TempDir;
+
+// The handle is the job's address.
+const ImageJobSettings& SettingsOf(ImgHandle h) { return reinterpret_cast<CImageJob*>(h)->settings(); }
+
+class ImageApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteSmallPdf(dir_.File("doc.pdf"), {SmallPage{}, SmallPage{}});
+    handle_ = ImgLoadDocument(dir_.File("doc.pdf").c_str(), nullptr, nullptr);
+    ASSERT_GT(handle_, 0);
+  }
+  void TearDown() override {
+    if (handle_ > 0) {
+      EXPECT_EQ(ImgCloseDocument(handle_), IMG_OK);
+    }
+  }
+
+  TempDir dir_;
+  ImgHandle handle_ = 0;
+};
+
+TEST(ImageApi, HandleIsAsWideAsAPointer) {
+  static_assert(sizeof(ImgHandle) == sizeof(void*));
+  static_assert(sizeof(ImgOptionValue) == sizeof(void*));
+}
+
+TEST(ImageApi, EveryFunctionRefusesHandleZero) {
+  EXPECT_EQ(ImgConvertPage(0, 1, nullptr), IMG_ERR_HANDLE);
+  EXPECT_EQ(ImgCloseDocument(0), IMG_ERR_HANDLE);
+  EXPECT_EQ(ImgSetOption(0, IMG_OPT_FORMAT, nullptr, IMG_FMT_PNG, nullptr), IMG_ERR_HANDLE);
+  EXPECT_EQ(ImgSetOption(0, 17, nullptr, 0, nullptr), IMG_ERR_HANDLE);  // before the id is looked at
+  EXPECT_EQ(ImgGetPageCount(0), IMG_ERR_HANDLE);
+  EXPECT_EQ(ImgSetTextStamp(0, "x", "Arial", 16, 255, 400, 0, 0, 1, 0, 0, 0, 0), IMG_ERR_HANDLE);
+}
+
+TEST_F(ImageApiTest, AClosedHandleIsRefusedLikeNone) {
+  ASSERT_EQ(ImgCloseDocument(handle_), IMG_OK);
+  const ImgHandle closed = handle_;
+  handle_ = 0;
+  EXPECT_EQ(ImgCloseDocument(closed), IMG_ERR_HANDLE);
+  EXPECT_EQ(ImgGetPageCount(closed), IMG_ERR_HANDLE);
+  EXPECT_EQ(ImgConvertPage(closed, 1, nullptr), IMG_ERR_HANDLE);
+}
+
+TEST_F(ImageApiTest, UnknownOptionIdsChangeNothing) {
+  const ImageJobSettings before = SettingsOf(handle_);
+  for (int id : {0, 17, 31, 41, 90, 95, -1}) {
+    EXPECT_EQ(ImgSetOption(handle_, id, "text", 5, &handle_), IMG_ERR_OPTION) << id;
+  }
+  const ImageJobSettings& after = SettingsOf(handle_);
+  EXPECT_EQ(after.zoom, before.zoom);
+  EXPECT_EQ(after.format, before.format);
+  EXPECT_EQ(after.outputFolder, before.outputFolder);
+  EXPECT_EQ(after.outputName, before.outputName);
+  EXPECT_EQ(after.reserved40Value, 0);
+}
+
+TEST_F(ImageApiTest, NumberOptionsAreClampedOrKeptAsTabled) {
+  using Field = int ImageJobSettings::*;
+  struct Case {
+    int id;
+    ImgOptionValue value;
+    Field field;
+    int stored;
+  };
+  const Case cases[] = {
+      {IMG_OPT_ZOOM, 5, &ImageJobSettings::zoom, 10},
+      {IMG_OPT_ZOOM, 500, &ImageJobSettings::zoom, 200},
+      {IMG_OPT_ZOOM, 150, &ImageJobSettings::zoom, 150},
+      {IMG_OPT_ZOOM, (ImgOptionValue(1) << 32) + 50, &ImageJobSettings::zoom, 200},  // saturates, no wrap
+      {IMG_OPT_DPI_X, 50, &ImageJobSettings::dpiX, 72},
+      {IMG_OPT_DPI_X, 1200, &ImageJobSettings::dpiX, 600},
+      {IMG_OPT_DPI_Y, 50, &ImageJobSettings::dpiY, 72},
+      {IMG_OPT_DPI_Y, 300, &ImageJobSettings::dpiY, 300},
+      {IMG_OPT_FORMAT, 0, &ImageJobSettings::format, IMG_FMT_BMP},
+      {IMG_OPT_FORMAT, 13, &ImageJobSettings::format, IMG_FMT_BMP},
+      {IMG_OPT_FORMAT, -1, &ImageJobSettings::format, IMG_FMT_BMP},
+      {IMG_OPT_FORMAT, 12, &ImageJobSettings::format, IMG_FMT_JPC},
+      {IMG_OPT_MULTIPAGE_TIFF, 7, &ImageJobSettings::multiPageTiff, 1},
+      {IMG_OPT_MULTIPAGE_TIFF, ImgOptionValue(1) << 40, &ImageJobSettings::multiPageTiff, 1},
+      {IMG_OPT_GRAYSCALE, -3, &ImageJobSettings::grayscale, 1},
+      {IMG_OPT_GRAYSCALE, 0, &ImageJobSettings::grayscale, 0},
+      {IMG_OPT_RESERVED_93, 9, &ImageJobSettings::reserved93, 1},
+      {IMG_OPT_QUALITY, 150, &ImageJobSettings::quality, 150},  // the writer clamps it
+      {IMG_OPT_COLOR_BITS, 7, &ImageJobSettings::colorBits, 7},
+      {IMG_OPT_TIFF_COMPRESSION, 3, &ImageJobSettings::tiffCompression, 3},
+      {IMG_OPT_ROTATION, -90, &ImageJobSettings::rotation, -90},
+      {IMG_OPT_RENDER_TEXT, 0, &ImageJobSettings::renderText, 0},
+      {IMG_OPT_JPEG_MODE, 2, &ImageJobSettings::jpegMode, 2},
+      {IMG_OPT_BACKGROUND_COLOR, 0x123456, &ImageJobSettings::backgroundColor, 0x123456},
+      {IMG_OPT_WIDTH, 640, &ImageJobSettings::outputWidth, 640},
+      {IMG_OPT_WIDTH, 0, &ImageJobSettings::outputWidth, 640},
+      {IMG_OPT_WIDTH, -5, &ImageJobSettings::outputWidth, 640},
+      {IMG_OPT_HEIGHT, -1, &ImageJobSettings::outputHeight, 0},
+      {IMG_OPT_HEIGHT, 480, &ImageJobSettings::outputHeight, 480},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ImgSetOption(handle_, c.id, nullptr, c.value, nullptr), IMG_OK) << c.id;
+    EXPECT_EQ(SettingsOf(handle_).*c.field, c.stored) << "option " << c.id << " value " << c.value;
+  }
+}
+
+void NotifyA(int) {}
+int QueryA() { return 0; }
+
+TEST_F(ImageApiTest, PointerOptionsKeepOnlyNonZeroValues) {
+  int data = 0;
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_RESERVED_40, nullptr, 0, &data), IMG_OK);
+  EXPECT_EQ(SettingsOf(handle_).reserved40Pointer, nullptr);
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_RESERVED_40, nullptr, 4, &data), IMG_OK);
+  EXPECT_EQ(SettingsOf(handle_).reserved40Value, 4);
+  EXPECT_EQ(SettingsOf(handle_).reserved40Pointer, &data);
+
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_CANCEL_NOTIFY, nullptr, reinterpret_cast<ImgOptionValue>(&NotifyA),
+                         nullptr),
+            IMG_OK);
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&QueryA),
+                         nullptr),
+            IMG_OK);
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_CANCEL_NOTIFY, nullptr, 0, nullptr), IMG_OK);
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_CANCEL_QUERY, nullptr, 0, nullptr), IMG_OK);
+  EXPECT_EQ(SettingsOf(handle_).cancelNotify, &NotifyA);
+  EXPECT_EQ(SettingsOf(handle_).cancelQuery, &QueryA);
+}
+
+TEST_F(ImageApiTest, TextOptionsIgnoreEmptyAndRefuseTooLong) {
+  const std::string folder = SettingsOf(handle_).outputFolder;
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, nullptr, 0, nullptr), IMG_OK);
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, "", 0, nullptr), IMG_OK);
+  EXPECT_EQ(SettingsOf(handle_).outputFolder, folder);
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, "/tmp/a/b", 0, nullptr), IMG_OK);
+  EXPECT_EQ(SettingsOf(handle_).outputFolder, "/tmp/a/b/");
+
+  const std::string longFolder = "/" + std::string(259, 'f');  // 261 with its '/'
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, longFolder.c_str(), 0, nullptr), IMG_ERR_OPTION);
+  const std::string fullFolder = "/" + std::string(258, 'f');  // 259, but 260 with its '/'
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, fullFolder.c_str(), 0, nullptr), IMG_ERR_OPTION);
+  EXPECT_EQ(SettingsOf(handle_).outputFolder, "/tmp/a/b/");
+
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_NAME, "", 0, nullptr), IMG_OK);
+  EXPECT_EQ(SettingsOf(handle_).outputName, "doc");
+  const std::string name255(255, 'n');
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_NAME, name255.c_str(), 0, nullptr), IMG_OK);
+  EXPECT_EQ(SettingsOf(handle_).outputName, name255);
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_NAME, (name255 + "x").c_str(), 0, nullptr), IMG_ERR_OPTION);
+  EXPECT_EQ(SettingsOf(handle_).outputName, name255);
+}
+
+TEST_F(ImageApiTest, TextStampDefaultsAndLimits) {
+  const TextStamp& stamp = SettingsOf(handle_).stamp;
+  EXPECT_EQ(stamp.on, 0);
+  EXPECT_EQ(stamp.text, "");
+  EXPECT_EQ(stamp.fontFace, "Arial");
+  EXPECT_EQ(stamp.size, 16);
+  EXPECT_EQ(stamp.colour, 255);
+  EXPECT_EQ(stamp.weight, 400);
+  EXPECT_EQ(stamp.position, 1);
+
+  // An empty text turns the watermark on with the earlier, by default empty, text.
+  EXPECT_EQ(ImgSetTextStamp(handle_, "", nullptr, 20, 0x00FF00, 700, 1, 1, 9, -3, 4, 120, 18), IMG_OK);
+  EXPECT_EQ(stamp.on, 1);
+  EXPECT_EQ(stamp.text, "");
+  EXPECT_EQ(stamp.fontFace, "Arial");
+  EXPECT_EQ(stamp.size, 20);
+  EXPECT_EQ(stamp.colour, 0x00FF00);
+  EXPECT_EQ(stamp.weight, 700);
+  EXPECT_EQ(stamp.italic, 1);
+  EXPECT_EQ(stamp.underline, 1);
+  EXPECT_EQ(stamp.position, 9);
+  EXPECT_EQ(stamp.dx, -3);
+  EXPECT_EQ(stamp.dy, 4);
+  EXPECT_EQ(stamp.textWidth, 120);
+  EXPECT_EQ(stamp.textHeight, 18);
+
+  EXPECT_EQ(ImgSetTextStamp(handle_, "Draft", "DejaVu Sans", 12, 1, 400, 0, 0, 77, 0, 0, 0, 0), IMG_OK);
+  EXPECT_EQ(ImgSetTextStamp(handle_, nullptr, "", 12, 1, 400, 0, 0, 77, 0, 0, 0, 0), IMG_OK);
+  EXPECT_EQ(stamp.text, "Draft");
+  EXPECT_EQ(stamp.fontFace, "Arial");
+  EXPECT_EQ(stamp.position, 77);  // stored unchanged; the writer reads it as position 1
+
+  const std::string text256(256, 't');
+  const std::string face32(32, 'f');
+  EXPECT_EQ(ImgSetTextStamp(handle_, text256.c_str(), "Arial", 5, 1, 400, 0, 0, 1, 0, 0, 0, 0),
+            IMG_ERR_OPTION);
+  EXPECT_EQ(ImgSetTextStamp(handle_, "x", face32.c_str(), 5, 1, 400, 0, 0, 1, 0, 0, 0, 0), IMG_ERR_OPTION);
+  EXPECT_EQ(stamp.text, "Draft");
+  EXPECT_EQ(stamp.size, 12);
+  EXPECT_EQ(ImgSetTextStamp(handle_, text256.substr(1).c_str(), face32.substr(1).c_str(), 5, 1, 400, 0, 0, 1,
+                            0, 0, 0, 0),
+            IMG_OK);
+  EXPECT_EQ(stamp.text.size(), 255u);
+  EXPECT_EQ(stamp.fontFace.size(), 31u);
+}
+
+TEST_F(ImageApiTest, PagesOutsideTheDocumentFail) {
+  ASSERT_EQ(ImgGetPageCount(handle_), 2);
+  ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, (dir_.path() + "/out").c_str(), 0, nullptr);
+  EXPECT_EQ(ImgConvertPage(handle_, 0, nullptr), IMG_ERR_PAGE);
+  EXPECT_EQ(ImgConvertPage(handle_, 3, nullptr), IMG_ERR_PAGE);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/out"));
+  EXPECT_EQ(ImgConvertPage(handle_, 2, nullptr), IMG_OK);  // the handle stays usable
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() + "/out/doc_002.jpg"));
+}
+
+TEST(ImageApi, OpenFailuresGiveTheirCodes) {
+  TempDir dir;
+  std::ofstream(dir.File("not-a-pdf.pdf")) << "oops";
+  const std::string longPath = "/" + std::string(259, 'p');
+  const std::string longPassword(128, 'w');
+  struct Case {
+    std::string path;
+    const char* owner;
+    const char* user;
+    ImgHandle result;
+  };
+  const Case cases[] = {
+      {"", nullptr, nullptr, IMG_ERR_FILE_OPEN},
+      {dir.File("missing.pdf"), nullptr, nullptr, IMG_ERR_FILE_OPEN},
+      {dir.path(), nullptr, nullptr, IMG_ERR_FILE_OPEN},
+      {longPath, nullptr, nullptr, IMG_ERR_FILE_OPEN},
+      {dir.File("not-a-pdf.pdf"), nullptr, nullptr, IMG_ERR_DAMAGED},
+      {CorpusPath("qpdf-bad1.pdf"), nullptr, nullptr, IMG_ERR_DAMAGED},
+      {CorpusPath("derived-empty-0-bytes.pdf"), nullptr, nullptr, IMG_ERR_DAMAGED},
+      {CorpusPath("qpdf-issue-146.pdf"), nullptr, nullptr, IMG_ERR_DAMAGED},
+      {CorpusPath("qpdf-enc-R2-V1-U_view-O_master.pdf"), "wrong", "wrong", IMG_ERR_PASSWORD},
+      {CorpusPath("qpdf-enc-R2-V1-U_view-O_master.pdf"), longPassword.c_str(), nullptr, IMG_ERR_PASSWORD},
+  };
+  EXPECT_EQ(ImgLoadDocument(nullptr, nullptr, nullptr), IMG_ERR_FILE_OPEN);
+  for (const Case& c : cases) EXPECT_EQ(ImgLoadDocument(c.path.c_str(), c.owner, c.user), c.result) << c.path;
+}
+
+TEST(ImageApi, EncryptedDocumentOpensWithEitherPassword) {
+  const std::string path = CorpusPath("qpdf-enc-R2-V1-U_view-O_master.pdf");
+  FENWOLDE_REQUIRE_FILE(path);
+  struct Case {
+    const char* owner;
+    const char* user;
+  };
+  for (Case c : {Case{"master", nullptr}, Case{nullptr, "view"}, Case{"wrong", "view"}}) {
+    const ImgHandle h = ImgLoadDocument(path.c_str(), c.owner, c.user);
+    ASSERT_GT(h, 0) << (c.owner ? c.owner : "-") << " / " << (c.user ? c.user : "-");
+    EXPECT_EQ(ImgGetPageCount(h), 30);
+    EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+  }
+}
+
+}  // namespace

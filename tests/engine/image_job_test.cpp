@@ -1,0 +1,246 @@
+#include "engine/image_job.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/page_renderer.h"
+#include "small_pdf.h"
+#include "support/temp_dir.h"
+
+namespace engine {
+namespace {
+
+using engine::test::SmallPage;
+using engine::test::WriteSmallPdf;
+using fenwolde::test::RunCommand;
+using fenwolde::test::TempDir;
+
+// "width height" of an image file as ImageMagick reads it.
+std::string PixelSize(const std::string& path) {
+  return RunCommand("identify -format '%w %h' '" + path + "' 2>/dev/null");
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ImageJobTest : public ::testing::Test {
+ protected:
+  // Writes doc.pdf with the given pages into the scratch folder and opens it.
+  void OpenSmallPdf(const std::vector<SmallPage>& pages) {
+    WriteSmallPdf(dir_.File("doc.pdf"), pages);
+    ASSERT_EQ(job_.Open(dir_.File("doc.pdf").c_str(), nullptr, nullptr), IMG_OK);
+  }
+  std::string OutputFolder() const { return dir_.path() + "/out/"; }
+
+  TempDir dir_;
+  CImageJob job_;
+};
+
+TEST_F(ImageJobTest, OpenTakesFolderAndBaseNameFromThePdf) {
+  OpenSmallPdf({SmallPage{}});
+  EXPECT_EQ(job_.settings().outputFolder, dir_.path() + "/");
+  EXPECT_EQ(job_.settings().outputName, "doc");
+  EXPECT_EQ(job_.GetPageCount(), 1);
+}
+
+TEST_F(ImageJobTest, OpenOfARelativePathResolvesAgainstTheCurrentDirectory) {
+  WriteSmallPdf(dir_.File("report.PDF"), {SmallPage{}});
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  const int result = job_.Open("report.PDF", nullptr, nullptr);
+  std::filesystem::current_path(before);
+  ASSERT_EQ(result, IMG_OK);
+  EXPECT_EQ(job_.settings().outputFolder, std::filesystem::canonical(dir_.path()).string() + "/");
+  EXPECT_EQ(job_.settings().outputName, "report");
+}
+
+TEST_F(ImageJobTest, OpenKeepsAFolderAndNameSetBeforehand) {
+  WriteSmallPdf(dir_.File("doc.pdf"), {SmallPage{}});
+  ASSERT_TRUE(job_.SetOutputFolder(OutputFolder().c_str()));
+  ASSERT_TRUE(job_.SetOutputName("given"));
+  ASSERT_EQ(job_.Open(dir_.File("doc.pdf").c_str(), nullptr, nullptr), IMG_OK);
+  EXPECT_EQ(job_.settings().outputFolder, OutputFolder());
+  EXPECT_EQ(job_.settings().outputName, "given");
+}
+
+TEST_F(ImageJobTest, NamesPagesWithAtLeastThreeDigits) {
+  OpenSmallPdf(std::vector<SmallPage>(1000, SmallPage{20, 10, 0}));
+  job_.SetFormat(IMG_FMT_PNG);
+  job_.SetOutputFolder(OutputFolder().c_str());
+  for (int page : {1, 12, 1000}) ASSERT_EQ(job_.ConvertPage(page, nullptr), IMG_OK) << page;
+  ASSERT_EQ(job_.ConvertPage(2, "cover"), IMG_OK);
+  EXPECT_EQ(FilesIn(OutputFolder()),
+            (std::vector<std::string>{"cover.png", "doc_001.png", "doc_012.png", "doc_1000.png"}));
+}
+
+TEST_F(ImageJobTest, PagesOutsideTheDocumentWriteNothing) {
+  OpenSmallPdf({SmallPage{}, SmallPage{}});
+  job_.SetOutputFolder(OutputFolder().c_str());
+  for (int page : {0, -1, 3}) EXPECT_EQ(job_.ConvertPage(page, nullptr), IMG_ERR_PAGE) << page;
+  EXPECT_FALSE(std::filesystem::exists(OutputFolder()));
+}
+
+TEST_F(ImageJobTest, MergedTiffIsNamedAfterThePdfAndIgnoresTheName) {
+  WriteSmallPdf(dir_.File("doc.pdf"), {SmallPage{}, SmallPage{100, 50, 0}, SmallPage{}});
+  {
+    CImageJob job;
+    ASSERT_EQ(job.Open(dir_.File("doc.pdf").c_str(), nullptr, nullptr), IMG_OK);
+    job.SetFormat(IMG_FMT_TIF);
+    job.SetMultiPageTiff(5);
+    job.SetOutputFolder(OutputFolder().c_str());
+    for (int page : {3, 2, 1}) ASSERT_EQ(job.ConvertPage(page, "ignored"), IMG_OK);
+  }  // the merged file is complete once the job is gone
+  EXPECT_EQ(FilesIn(OutputFolder()), std::vector<std::string>{"doc.tif"});
+  EXPECT_EQ(RunCommand("identify -format '%w %h\\n' '" + OutputFolder() + "doc.tif'"),
+            "200 100\n100 50\n200 100\n");
+}
+
+TEST_F(ImageJobTest, CreatesTheOutputFolderLevelByLevel) {
+  OpenSmallPdf({SmallPage{}});
+  const std::string folder = dir_.path() + "/out/a/b/";
+  job_.SetOutputFolder(folder.c_str());
+  job_.SetFormat(IMG_FMT_BMP);
+  ASSERT_EQ(job_.ConvertPage(1, nullptr), IMG_OK);
+  EXPECT_EQ(PixelSize(folder + "doc_001.bmp"), "200 100");
+}
+
+// A folder that cannot be created (a file stands where a level should be) leaves the
+// page unwritten, and the caller learns it.
+TEST_F(ImageJobTest, UnwritableFolderReportsAWriteFailureAndLeavesNoFile) {
+  OpenSmallPdf({SmallPage{}});
+  std::ofstream(dir_.File("blocker")) << "x";
+  const std::string folder = dir_.path() + "/blocker/sub/";
+  job_.SetOutputFolder(folder.c_str());
+  for (int format : {IMG_FMT_JPG, IMG_FMT_PNG, IMG_FMT_TIF, IMG_FMT_EMF}) {
+    job_.SetFormat(format);
+    EXPECT_EQ(job_.ConvertPage(1, nullptr), IMG_ERR_WRITE) << format;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/blocker/sub"));
+}
+
+TEST_F(ImageJobTest, AFileNameLongerThanAPathIsRefusedNotCut) {
+  OpenSmallPdf({SmallPage{}});
+  job_.SetOutputFolder(OutputFolder().c_str());
+  const std::string name(300 - OutputFolder().size(), 'n');
+  EXPECT_EQ(job_.ConvertPage(1, name.c_str()), IMG_ERR_WRITE);
+  EXPECT_FALSE(std::filesystem::exists(OutputFolder()));
+}
+
+// A portrait page turned a quarter by its own /Rotate renders landscape; the target size
+// follows the raster, so the page is not squeezed back into portrait.
+TEST_F(ImageJobTest, QuarterTurnedPageKeepsItsLandscapeSize) {
+  OpenSmallPdf({SmallPage{200, 400, 90}, SmallPage{200, 400, 180}});
+  job_.SetFormat(IMG_FMT_PNG);
+  job_.SetOutputFolder(OutputFolder().c_str());
+  job_.SetDpiX(144);
+  job_.SetDpiY(144);
+  ASSERT_EQ(job_.ConvertPage(1, nullptr), IMG_OK);
+  ASSERT_EQ(job_.ConvertPage(2, nullptr), IMG_OK);
+  EXPECT_EQ(PixelSize(OutputFolder() + "doc_001.png"), "800 400");
+  EXPECT_EQ(PixelSize(OutputFolder() + "doc_002.png"), "400 800");
+}
+
+// A page wider than the device's limit is cut to 14400 pixels at 72 DPI; it is not turned,
+// so its target keeps the page's own orientation.
+TEST_F(ImageJobTest, PageCutByTheSizeLimitIsNotTakenForTurned) {
+  OpenSmallPdf({SmallPage{14401, 100, 0}});
+  job_.SetFormat(IMG_FMT_PNG);
+  job_.SetOutputFolder(OutputFolder().c_str());
+  ASSERT_EQ(job_.ConvertPage(1, nullptr), IMG_OK);
+  EXPECT_EQ(PixelSize(OutputFolder() + "doc_001.png"), "14401 100");
+}
+
+TEST_F(ImageJobTest, WidthWithoutHeightIsNeverApplied) {
+  OpenSmallPdf({SmallPage{}});
+  job_.SetFormat(IMG_FMT_PNG);
+  job_.SetOutputFolder(OutputFolder().c_str());
+  job_.SetOutputWidth(50);
+  job_.SetOutputHeight(0);
+  ASSERT_EQ(job_.ConvertPage(1, "w"), IMG_OK);
+  EXPECT_EQ(PixelSize(OutputFolder() + "w.png"), "200 100");
+  job_.SetOutputHeight(30);
+  ASSERT_EQ(job_.ConvertPage(1, "wh"), IMG_OK);
+  EXPECT_EQ(PixelSize(OutputFolder() + "wh.png"), "50 30");
+}
+
+// 14400 x 14400 points at 72 DPI would need 622 million bytes; the budget lowers the
+// resolution to 62, 52 and 42 DPI (8400 x 8400 pixels), while the target stays the page
+// at the requested resolution.
+TEST(PixelBudget, LowersTheResolutionInStepsOfTen) {
+  TempDir dir;
+  WriteSmallPdf(dir.File("big.pdf"), {SmallPage{14400, 14400, 0}, SmallPage{14401, 100, 0}});
+  CPageRenderer renderer;
+  ASSERT_EQ(renderer.Open(dir.File("big.pdf").c_str(), nullptr, nullptr), 1);
+  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
+  const PageFit big = FitPixelBudget(renderer, 1, 72, 72);
+  EXPECT_TRUE(big.fits);
+  EXPECT_EQ(big.dpiX, 42);
+  EXPECT_EQ(big.dpiY, 42);
+  EXPECT_EQ(big.width, 8400);
+  EXPECT_EQ(big.height, 8400);
+  EXPECT_EQ(big.requestedWidth, 14400);
+  EXPECT_EQ(big.requestedHeight, 14400);
+  EXPECT_EQ(renderer.GetPageWidth(1), 8400);  // the renderer keeps the lowered resolution
+
+  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
+  const PageFit wide = FitPixelBudget(renderer, 2, 72, 72);
+  EXPECT_TRUE(wide.fits);
+  EXPECT_EQ(wide.dpiX, 72);
+  EXPECT_EQ(wide.width, 14401);
+}
+
+TEST_F(ImageJobTest, PageBeyondTheBudgetAtTheLowestStepFailsAndWritesNothing) {
+  // At 2 DPI this page still needs 3 x 11111 x 11111 bytes.
+  OpenSmallPdf({SmallPage{400000, 400000, 0}});
+  job_.SetOutputFolder(OutputFolder().c_str());
+  EXPECT_EQ(job_.ConvertPage(1, nullptr), IMG_ERR_PAGE);
+  EXPECT_FALSE(std::filesystem::exists(OutputFolder()));
+  EXPECT_EQ(job_.settings().dpiX, 72);  // the job keeps the requested resolution
+}
+
+int g_notified = -1;
+int g_queries = 0;
+int g_queryAnswer = 0;
+void RecordNotify(int value) { g_notified = value; }
+int AnswerQuery() {
+  ++g_queries;
+  return g_queryAnswer;
+}
+
+TEST_F(ImageJobTest, CancelQueryIsAskedAfterEachWrittenPage) {
+  OpenSmallPdf({SmallPage{}, SmallPage{}});
+  job_.SetFormat(IMG_FMT_PNG);
+  job_.SetOutputFolder(OutputFolder().c_str());
+  g_notified = -1;
+  g_queries = 0;
+  g_queryAnswer = 2;
+
+  job_.SetCancelQuery(AnswerQuery);  // the query alone is never asked
+  EXPECT_EQ(job_.ConvertPage(1, nullptr), IMG_OK);
+  EXPECT_EQ(g_queries, 0);
+
+  job_.SetCancelNotify(RecordNotify);
+  job_.SetCancelNotify(nullptr);  // a null callback leaves the stored one
+  EXPECT_EQ(job_.ConvertPage(2, nullptr), IMG_ERR_CANCELLED);
+  EXPECT_EQ(g_queries, 1);
+  EXPECT_EQ(g_notified, 0);
+  EXPECT_TRUE(std::filesystem::exists(OutputFolder() + "doc_002.png"));  // a cancelled page is on disk
+
+  g_queryAnswer = 1;
+  g_notified = -1;
+  EXPECT_EQ(job_.ConvertPage(1, nullptr), IMG_OK);
+  EXPECT_EQ(g_notified, -1);
+}
+
+}  // namespace
+}  // namespace engine
