@@ -109,6 +109,7 @@ class ThreadFonts {
 
 bool OpenFont(const FontSpec& spec, OpenedFont& font) {
   thread_local ThreadFonts fonts;
+  if (spec.height > kMaxFontHeight || spec.height < -kMaxFontHeight) return false;
   const bool bold = IsBold(spec.weight);
   const ThreadFonts::Face* face = fonts.Find(spec.face, bold, spec.italic);
   if (face == nullptr || !FT_IS_SCALABLE(face->handle.get())) return false;

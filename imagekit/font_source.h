@@ -19,10 +19,15 @@ struct OpenedFont {
   bool slantOutlines = false;     // italic asked for, the matched face is upright
 };
 
+// Heights beyond this many pixels are refused: no page is that tall, and glyph sizes
+// then stay within FreeType's and int's range.
+constexpr int kMaxFontHeight = 16384;
+
 // Finds the font for the spec: the installed face of that family, weight and slant, or
 // fontconfig's best match when there is none. A height of 0 or less is an em height of
 // -height pixels, as Windows takes it (0: 16 pixels). Returns false when no font file
-// loads. Thread-safe: each thread has its own FreeType library and open faces.
+// loads or the height is beyond kMaxFontHeight. Thread-safe: each thread has its own FreeType library and
+// open faces.
 bool OpenFont(const FontSpec& spec, OpenedFont& font);
 
 }  // namespace imagekit

@@ -2,11 +2,13 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "imagekit/font_source.h"
@@ -67,39 +69,71 @@ int AdvancePixels(const OpenedFont& font) {
   return int((static_cast<FT_Face>(font.face)->glyph->advance.x + 32) >> 6);
 }
 
-int LineWidth(const OpenedFont& font, const std::u32string& line) {
-  int width = 0;
+int64_t LineWidth(const OpenedFont& font, const std::u32string& line) {
+  int64_t width = 0;
   for (char32_t c : line)
     if (LoadGlyph(font, c)) width += AdvancePixels(font);
   return width;
 }
 
 TextExtent Measure(const OpenedFont& font, const std::vector<std::u32string>& lines) {
-  TextExtent extent;
-  for (const std::u32string& line : lines) extent.width = std::max(extent.width, LineWidth(font, line));
-  extent.height = int(lines.size()) * font.lineHeight;
-  return extent;
+  int64_t width = 0;
+  for (const std::u32string& line : lines) width = std::max(width, LineWidth(font, line));
+  const int64_t height = int64_t(lines.size()) * font.lineHeight;
+  constexpr int64_t kLargest = std::numeric_limits<int>::max();
+  return TextExtent{int(std::min(width, kLargest)), int(std::min(height, kLargest))};
 }
 
-// Paints image pixels inside the mask's rectangle (picture coordinates, rows from the
-// top) and inside the image.
+// Paints the image pixels under set mask pixels. Works in mask coordinates (x from the
+// mask's left edge, y from its top row) and visits only the part of the mask that lies
+// inside the image, so huge or far-off text costs nothing beyond what is visible.
 class MaskPainter {
  public:
-  MaskPainter(Image& image, int left, int top, int width, int height, PaletteEntry colour)
-      : image_(image), left_(left), top_(top), right_(left + width), bottom_(top + height), colour_(colour) {
+  MaskPainter(Image& image, int64_t left, int64_t top, int64_t width, int64_t height, PaletteEntry colour)
+      : image_(image),
+        left_(left),
+        top_(top),
+        visibleLeft_(std::max<int64_t>(0, -left)),
+        visibleTop_(std::max<int64_t>(0, -top)),
+        visibleRight_(std::min<int64_t>(width, image.Width() - left)),
+        visibleBottom_(std::min<int64_t>(height, image.Height() - top)),
+        colour_(colour) {
     if (image.Bpp() != 24) {
       NearestEntry nearest(image.Palette().data(), int(image.Palette().size()));
       index_ = nearest.Search(colour.blue, colour.green, colour.red);
     }
   }
 
-  // (x, y) relative to the mask's top-left corner.
-  void Paint(int x, int y) {
-    const int px = left_ + x;
-    const int py = top_ + y;
-    if (px < left_ || px >= right_ || py < top_ || py >= bottom_) return;
-    if (px < 0 || px >= image_.Width() || py < 0 || py >= image_.Height()) return;
-    const int row = image_.Height() - 1 - py;
+  bool Touches(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+    return left < visibleRight_ && right > visibleLeft_ && top < visibleBottom_ && bottom > visibleTop_;
+  }
+
+  void FillRect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    for (int64_t y = std::max(top, visibleTop_); y < std::min(bottom, visibleBottom_); ++y)
+      for (int64_t x = std::max(left, visibleLeft_); x < std::min(right, visibleRight_); ++x) Paint(x, y);
+  }
+
+  // A bi-level (or grey) glyph bitmap whose top-left pixel lies at (left, top).
+  void PaintBitmap(const FT_Bitmap& bitmap, int64_t left, int64_t top) {
+    const int64_t firstRow = std::max<int64_t>(0, visibleTop_ - top);
+    const int64_t endRow = std::min<int64_t>(bitmap.rows, visibleBottom_ - top);
+    const int64_t firstColumn = std::max<int64_t>(0, visibleLeft_ - left);
+    const int64_t endColumn = std::min<int64_t>(bitmap.width, visibleRight_ - left);
+    for (int64_t r = firstRow; r < endRow; ++r) {
+      const unsigned char* row = bitmap.buffer + r * bitmap.pitch;
+      for (int64_t c = firstColumn; c < endColumn; ++c) {
+        const bool set =
+            bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] != 0;
+        if (set) Paint(left + c, top + r);
+      }
+    }
+  }
+
+ private:
+  // (x, y) is inside the visible part.
+  void Paint(int64_t x, int64_t y) {
+    const int px = int(left_ + x);
+    const int row = image_.Height() - 1 - int(top_ + y);
     if (image_.Bpp() == 24) {
       uint8_t* p = image_.Row(row) + 3 * size_t(px);
       p[0] = colour_.blue;
@@ -110,23 +144,12 @@ class MaskPainter {
     }
   }
 
- private:
   Image& image_;
-  int left_, top_, right_, bottom_;
+  int64_t left_, top_;
+  int64_t visibleLeft_, visibleTop_, visibleRight_, visibleBottom_;
   PaletteEntry colour_;
   uint8_t index_ = 0;
 };
-
-void PaintBitmap(MaskPainter& painter, const FT_Bitmap& bitmap, int left, int top) {
-  for (unsigned r = 0; r < bitmap.rows; ++r) {
-    const unsigned char* row = bitmap.buffer + ptrdiff_t(r) * bitmap.pitch;
-    for (unsigned c = 0; c < bitmap.width; ++c) {
-      const bool set =
-          bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[c >> 3] >> (7 - (c & 7))) & 1 : row[c] != 0;
-      if (set) painter.Paint(left + int(c), top + int(r));
-    }
-  }
-}
 
 }  // namespace
 
@@ -150,27 +173,31 @@ bool DrawText(Image& image, int x, int y, const std::string& utf8Text, PaletteEn
   const std::vector<std::u32string> lines = SplitLines(utf8Text);
   const TextExtent extent = Measure(font, lines);
   // The mask's bottom row lands on row y.
-  const int maskTop = y - extent.height + 1;
-  MaskPainter painter(image, x, maskTop, extent.width + extent.height, extent.height, colour);
+  const int64_t maskTop = int64_t(y) - extent.height + 1;
+  MaskPainter painter(image, x, maskTop, int64_t(extent.width) + extent.height, extent.height, colour);
   FT_Face face = static_cast<FT_Face>(font.face);
   const double unitsToPixels = face->size->metrics.y_scale / 65536.0 / 64.0;
   const int underlineOffset = int(std::lround(-face->underline_position * unitsToPixels));
   const int underlineThickness = std::max(1, int(std::lround(face->underline_thickness * unitsToPixels)));
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int baseline = int(i) * font.lineHeight + font.ascent;
-    int pen = 0;
+    const int64_t baseline = int64_t(i) * font.lineHeight + font.ascent;
+    int64_t pen = 0;
     for (char32_t c : lines[i]) {
       if (!LoadGlyph(font, c)) continue;
-      if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
-        PaintBitmap(painter, face->glyph->bitmap, pen + face->glyph->bitmap_left,
-                    baseline - face->glyph->bitmap_top);
+      // Only glyphs that reach the visible part are rendered.
+      FT_BBox box;
+      FT_Outline_Get_CBox(&face->glyph->outline, &box);
+      if (painter.Touches(pen + (box.xMin >> 6) - 1, baseline - ((box.yMax + 63) >> 6) - 1,
+                          pen + ((box.xMax + 63) >> 6) + 1, baseline - (box.yMin >> 6) + 1) &&
+          FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {
+        painter.PaintBitmap(face->glyph->bitmap, pen + face->glyph->bitmap_left,
+                            baseline - face->glyph->bitmap_top);
       }
       pen += AdvancePixels(font);
     }
     if (spec.underline) {
-      const int top = baseline + underlineOffset - underlineThickness / 2;
-      for (int r = 0; r < underlineThickness; ++r)
-        for (int c = 0; c < pen; ++c) painter.Paint(c, top + r);
+      const int64_t top = baseline + underlineOffset - underlineThickness / 2;
+      painter.FillRect(0, top, pen, top + underlineThickness);
     }
   }
   return true;

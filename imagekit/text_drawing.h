@@ -9,7 +9,8 @@ namespace imagekit {
 
 struct FontSpec {
   std::string face;  // family name; fontconfig's best match when not installed
-  int height = 0;    // character cell height in pixels (> 0); below 0 an em height, as Windows takes it
+  int height = 0;    // character cell height in pixels (> 0); below 0 an em height, as Windows takes it;
+                     // beyond 16384 either way no font loads
   int weight = 400;  // 400 normal, 700 bold (600 and above are bold)
   bool italic = false;
   bool underline = false;

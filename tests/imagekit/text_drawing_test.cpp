@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <thread>
 #include <vector>
 
@@ -198,6 +199,32 @@ TEST_F(TextDrawing, PageWritersOnSeveralThreadsDrawTheSame) {
   for (const Image& image : images)
     EXPECT_EQ(std::vector<uint8_t>(image.Bits(), image.Bits() + image.ImageBytes()),
               std::vector<uint8_t>(reference.Bits(), reference.Bits() + reference.ImageBytes()));
+}
+
+TEST_F(TextDrawing, HugeOrFarOffTextOnlyCostsItsVisiblePart) {
+  Image image = WhitePage(64, 48);
+  const Image blank = image;
+  struct Case {
+    int x, y, height;
+    bool drawn, inked;
+  };
+  const Case cases[] = {
+      {-3000, 9383, 16384, true, true},  // the second line's giant block covers the page
+      {0, 40, 16385, false, false},      // beyond the largest height: no font
+      {0, 40, -16385, false, false},
+      {INT_MIN, INT_MAX, 40, true, false},  // far outside: nothing painted
+      {INT_MAX, INT_MIN, 40, true, false},
+  };
+  for (const Case& c : cases) {
+    Image page = blank;
+    EXPECT_EQ(DrawText(page, c.x, c.y, "\u2588\n\u2588", kInk, Sans(c.height)), c.drawn)
+        << c.height;  // full blocks
+    EXPECT_EQ(FindInk(page).count > 0, c.inked) << c.x << "," << c.y << " " << c.height;
+  }
+  EXPECT_EQ(MeasureText("W", Sans(16385)).height, 0);
+  // Many lines of large text do not overflow the measure.
+  const TextExtent tall = MeasureText(std::string(200000, '\n'), Sans(16384));
+  EXPECT_EQ(tall.height, INT_MAX);
 }
 
 TEST(TextDrawingRefusals, NoImageIsRefused) {
