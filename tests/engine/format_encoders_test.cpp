@@ -360,6 +360,17 @@ TEST(FormatEncoders, EnhancedMetafileFrameOnTheReferenceScreen) {
   EXPECT_EQ(status, 0);
 }
 
+TEST(FormatEncoders, TurnedMetafileFrameFollowsTheTurnedPage) {
+  PageImage page = engine::test::BarsPage(100, 150);
+  fenwolde::test::TempDir dir;
+  const std::string path = dir.File("turned.emf");
+  ASSERT_EQ(engine::test::WritePage(page, path, {.format = IMG_FMT_EMF, .rotation = 90}), 1);
+  const auto f = engine::test::ReadBytes(path);
+  ASSERT_GT(f.size(), 108u);
+  EXPECT_EQ(Le32(f, 32), 3968u) << "150 px wide: trunc(150 * 508 * 100 / 1920)";
+  EXPECT_EQ(Le32(f, 36), 2648u) << "100 px high: trunc(100 * 286 * 100 / 1080)";
+}
+
 TEST(FormatEncoders, ClassicMetafileRendersThePage) {
   // Left half red, right half blue, turned a half turn: red ends up on the right.
   PageImage page(40, 30, [](int x, int) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
 #include <set>
 #include <string>
@@ -279,6 +284,27 @@ TEST(ImageWriter, UnwritableFileIsReportedAndNotLeft) {
     EXPECT_EQ(engine::test::WritePage(page, path, {.format = format}), 0) << format;
   }
   EXPECT_EQ(fenwolde::test::RunCommand("ls -A '" + dir.path() + "'"), "");
+}
+
+TEST(ImageWriter, FullDiskIsReportedAndLeavesNoFile) {
+  // A child process whose files may not grow past 2000 bytes stands in for a full disk.
+  fenwolde::test::TempDir dir;
+  for (int format = IMG_FMT_BMP; format <= IMG_FMT_JPC; ++format) {
+    const std::string path = dir.File("full." + std::to_string(format));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{2000, 2000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      PageImage page = engine::test::BarsPage(200, 200);
+      const int result = engine::test::WritePage(page, path, {.format = format, .quality = 100});
+      _exit(result == 0 && !engine::test::Exists(path) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "format " << format;
+  }
 }
 
 }  // namespace
