@@ -237,9 +237,26 @@ int OctreeQuantiser::BuildColourTable(PaletteEntry* table, int tableSize) const 
 namespace {
 
 // Fills the rows of `to` (of depth kBits) with the nearest entries for the colours of `from`.
+// True for the standard 1-bit palette, black then white. For it the nearest-entry rule
+// is a threshold: the distance to black minus the distance to white is
+// 510 (R + G + B) - 195075, so white is strictly nearer exactly when R + G + B >= 383
+// (never a tie, the sum being whole).
+bool IsBlackThenWhite(const std::vector<PaletteEntry>& palette, int entries) {
+  return entries == 2 && palette[0] == PaletteEntry{0, 0, 0, 0} &&
+         palette[1] == PaletteEntry{255, 255, 255, 0};
+}
+
 template <int kBits>
-void MapToNearest(const Image& from, Image& to, NearestEntry& nearest) {
+void MapToNearest(const Image& from, Image& to, NearestEntry& nearest, bool blackThenWhite) {
   const int width = from.Width();
+  if (from.Bpp() == 24 && blackThenWhite) {
+    for (int y = 0; y < from.Height(); ++y) {
+      const uint8_t* p = from.Row(y);
+      uint8_t* row = to.Row(y);
+      for (int x = 0; x < width; ++x, p += 3) pixels::SetIndexAt<kBits>(row, x, p[0] + p[1] + p[2] >= 383);
+    }
+    return;
+  }
   if (from.Bpp() == 24) {
     for (int y = 0; y < from.Height(); ++y) {
       const uint8_t* p = from.Row(y);
@@ -298,15 +315,16 @@ bool DecreaseBpp(Image& image, int bits, const PaletteEntry* table, int colourCo
       palette[size_t(i)] = PaletteEntry{table[i].blue, table[i].green, table[i].red, 0};
   }
   NearestEntry nearest(palette.data(), entries);
+  const bool blackThenWhite = IsBlackThenWhite(palette, entries);
   switch (bits) {
     case 1:
-      MapToNearest<1>(image, reduced, nearest);
+      MapToNearest<1>(image, reduced, nearest, blackThenWhite);
       break;
     case 4:
-      MapToNearest<4>(image, reduced, nearest);
+      MapToNearest<4>(image, reduced, nearest, blackThenWhite);
       break;
     default:
-      MapToNearest<8>(image, reduced, nearest);
+      MapToNearest<8>(image, reduced, nearest, blackThenWhite);
       break;
   }
   image.Transfer(reduced);
