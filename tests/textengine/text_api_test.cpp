@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+#include "tests/textengine/driver_test_support.h"
+#include "tests/textengine/test_pdf.h"
 #include "textengine/text_job.h"
 
 namespace textengine {
@@ -174,6 +177,33 @@ TEST(TextJob, RunWithoutJobOrPathsFailsWithoutRunning) {
   EXPECT_EQ(TxtRunJob(noPaths.get()), TXT_EXIT_ARGS);
   // Refused before the driver: it would have printed its usage.
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(TextJob, RunsTheDriverWithTheJobsOptions) {
+  fenwolde::test::TempDir dir;
+  test::TestPdf pdf;
+  pdf.pages = {{"one"}, {"two"}, {"three"}, {"four"}, {"five"}, {"six"}};
+  test::WriteTestPdf(dir.File("doc.pdf"), pdf);
+  Job job(TxtCreateJob());
+  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_INPUT_FILE, dir.File("doc.pdf").c_str(), 0, 0), 1);
+  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_OUTPUT_FILE, dir.File("doc.txt").c_str(), 0, 0), 1);
+  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_PAGE_RANGE, nullptr, 3, 5), 1);
+  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_MODE, nullptr, TXT_MODE_RAW, 0), 1);
+  int page = 0;
+  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_PAGE_OUT, nullptr, reinterpret_cast<intptr_t>(&page), 0), 1);
+
+  // Run twice: a run leaves the job as it was.
+  for (int run = 0; run < 2; ++run) {
+    page = 0;
+    EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_OK);
+    EXPECT_EQ(test::ReadFile(dir.File("doc.txt")), "three\n\ffour\n\ffive\n\f");
+    EXPECT_EQ(page, 5);
+  }
+
+  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_OUTPUT_FILE, dir.File("missing/doc.txt").c_str(), 0, 0), 1);
+  EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_OUTPUT);
+  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_INPUT_FILE, dir.File("missing.pdf").c_str(), 0, 0), 1);
+  EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_OPEN);
 }
 
 }  // namespace
