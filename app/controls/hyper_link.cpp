@@ -18,7 +18,10 @@ CHyperLink::CHyperLink(const QString& text, QWidget* parent) : QLabel(text, pare
   setFocusPolicy(Qt::TabFocus);
 }
 
-void CHyperLink::SetURL(const QString& target) { m_target = target; }
+void CHyperLink::SetURL(const QString& target) {
+  m_target = target;
+  resize(fontMetrics().size(Qt::TextSingleLine, text()));
+}
 
 void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) OpenTarget();

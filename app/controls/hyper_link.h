@@ -1,5 +1,7 @@
 // CHyperLink: a static text shown as a link that opens its target with the desktop's
-// associated program when clicked. A failure to open is not reported. UI thread only.
+// associated program when clicked. Like the link controls it stands for, it fits its size
+// to its text when given a target, keeping its top-left corner, so a text longer than the
+// template's box is not cut. A failure to open is not reported. UI thread only.
 #pragma once
 
 #include <QLabel>
@@ -13,7 +15,8 @@ class CHyperLink : public QLabel {
  public:
   explicit CHyperLink(const QString& text = {}, QWidget* parent = nullptr);
 
-  // What a click opens (a web address, "mailto:..." or a file URL); the shown text stays.
+  // What a click opens (a web address, "mailto:..." or a file URL); the shown text stays
+  // and the control takes the size of that text.
   void SetURL(const QString& target);
   const QString& URL() const { return m_target; }
 

@@ -30,6 +30,7 @@ TEST(AboutDlg, ShowsNameVersionAndLinks) {
   EXPECT_EQ(web->URL(), "https://fenwolde.example");
   EXPECT_EQ(mail->text(), "support@fenwolde.example");
   EXPECT_EQ(mail->URL(), "mailto:support@fenwolde.example");
+  EXPECT_GE(mail->width(), mail->fontMetrics().horizontalAdvance(mail->text())) << "the whole text shows";
 }
 
 TEST(AboutDlg, LinksOpenTheirTargets) {
@@ -57,6 +58,13 @@ TEST(AboutDlg, HelpOpensTheHelpPageEachTimeAndStaysOpen) {
   const QString expected = QCoreApplication::applicationDirPath() + "/help.html";
   EXPECT_EQ(opened.urls[0].toLocalFile(), expected);
   EXPECT_TRUE(about.isVisible());
+}
+
+TEST(AboutDlg, ControlsSitWhereTheTemplatePutsThem) {
+  CAboutDlg about;
+  about.Create();
+  about.show();
+  test::ExpectTemplateLayout(about, AboutDialogTemplate(), "about_box.png");
 }
 
 TEST(AboutDlg, EscapeEndsTheBox) {

@@ -1,7 +1,11 @@
 // Helpers shared by the desktop program's tests.
 #pragma once
 
+#include "app/dialog.h"
+#include "app/dialog_builder.h"
 #include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDesktopServices>
@@ -57,5 +61,26 @@ class OpenedUrls : public QObject {
  private:
   std::vector<QString> m_schemes;
 };
+
+// Every control with an id sits where the template puts it (combo boxes keep their own
+// closed height, links their text's size), and the window has the template's size; then the window's picture is
+// saved to `picture` (relative to the test's working folder) for a look by eye.
+inline void ExpectTemplateLayout(CDialog& dialog, const res::DialogTemplate& tmpl, const QString& picture) {
+  const DialogUnits units(DialogFont(tmpl));
+  EXPECT_EQ(dialog.size(), QSize(units.ToPixelsX(tmpl.cx), units.ToPixelsY(tmpl.cy)));
+  for (const res::ControlTemplate& c : tmpl.controls) {
+    if (c.id == -1) continue;
+    QWidget* widget = dialog.GetDlgItem(c.id);
+    ASSERT_NE(widget, nullptr) << c.id;
+    const QRect expected = units.ToPixels(c.x, c.y, c.cx, c.cy);
+    EXPECT_EQ(widget->pos(), expected.topLeft()) << c.id;
+    if (c.kind == res::ControlKind::kLink) continue;  // links take their text's size
+    EXPECT_EQ(widget->width(), expected.width()) << c.id;
+    if (c.kind != res::ControlKind::kDropDownList && c.kind != res::ControlKind::kDropDownEdit) {
+      EXPECT_EQ(widget->height(), expected.height()) << c.id;
+    }
+  }
+  EXPECT_TRUE(dialog.grab().save(picture)) << picture.toStdString();
+}
 
 }  // namespace app::test

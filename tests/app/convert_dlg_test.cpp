@@ -2,7 +2,6 @@
 
 #include "app/about_dlg.h"
 #include "app/controls/themed_icon_button.h"
-#include "app/dialog_builder.h"
 #include "app/res/icons.h"
 #include "app/res/resource.h"
 #include "app_test_support.h"
@@ -233,28 +232,11 @@ TEST_F(ConvertDlgTest, InformationButtonOpensTheAboutBoxWhenIdle) {
   EXPECT_TRUE(dlg.isVisible());
 }
 
-// Every control sits where the template puts it (combo boxes keep their own closed height);
-// the window's picture is kept for a look by eye.
 TEST_F(ConvertDlgTest, ControlsSitWhereTheTemplatePutsThem) {
   CConvertDlg dlg;
   dlg.Create();
   dlg.show();
-  const res::DialogTemplate& tmpl = ConvertDialogTemplate();
-  const DialogUnits units(DialogFont(tmpl));
-  EXPECT_EQ(dlg.size(), QSize(units.ToPixelsX(tmpl.cx), units.ToPixelsY(tmpl.cy)));
-  for (const res::ControlTemplate& c : tmpl.controls) {
-    if (c.id == IDC_STATIC) continue;
-    QWidget* widget = dlg.GetDlgItem(c.id);
-    ASSERT_NE(widget, nullptr) << c.id;
-    const QRect expected = units.ToPixels(c.x, c.y, c.cx, c.cy);
-    EXPECT_EQ(widget->pos(), expected.topLeft()) << c.id;
-    EXPECT_EQ(widget->width(), expected.width()) << c.id;
-    if (c.kind != res::ControlKind::kDropDownList) {
-      EXPECT_EQ(widget->height(), expected.height()) << c.id;
-    }
-  }
-  const QString picture = qEnvironmentVariable("FENWOLDE_SCREENSHOT", "main_window.png");
-  EXPECT_TRUE(dlg.grab().save(picture)) << picture.toStdString();
+  test::ExpectTemplateLayout(dlg, ConvertDialogTemplate(), "main_window.png");
 }
 
 }  // namespace
