@@ -63,8 +63,9 @@ class OpenedUrls : public QObject {
 };
 
 // Every control with an id sits where the template puts it (combo boxes keep their own
-// closed height, links their text's size), and the window has the template's size; then the window's picture
-// is saved to `picture` (relative to the test's working folder) for a look by eye.
+// closed height, links their text's size), and the window has the template's size; then
+// the window's picture is saved to `picture` (relative to the test's working folder) for a
+// look by eye.
 inline void ExpectTemplateLayout(CDialog& dialog, const res::DialogTemplate& tmpl, const QString& picture) {
   const DialogUnits units(DialogFont(tmpl));
   EXPECT_EQ(dialog.size(), QSize(units.ToPixelsX(tmpl.cx), units.ToPixelsY(tmpl.cy)));
