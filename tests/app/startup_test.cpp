@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -32,9 +33,9 @@ class StartupTest : public ::testing::Test {
     settingsFolder = root + "/config/Quilmar/Fenwolde";
   }
 
-  void Start(QProcess& process) {
+  void Start(QProcess& process, const QString& program = QStringLiteral(FENWOLDE_PROGRAM)) {
     process.setProcessEnvironment(env);
-    process.setProgram(QStringLiteral(FENWOLDE_PROGRAM));
+    process.setProgram(program);
     process.start();
     ASSERT_TRUE(process.waitForStarted(10000));
   }
@@ -80,6 +81,20 @@ TEST_F(StartupTest, SecondCopyEndsAtOnceWhileTheFirstRuns) {
   EXPECT_TRUE(WaitForMainWindow(third));
   EXPECT_EQ(third.state(), QProcess::Running);
   Stop(third);
+}
+
+// The lock is named after the executable, so a copy under another name is not refused.
+TEST_F(StartupTest, CopiesUnderDifferentNamesBothRun) {
+  const QString renamed = QString::fromStdString(scratch.File("fenwolde-copy"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(FENWOLDE_PROGRAM), renamed));
+  QProcess first, second;
+  Start(first);
+  ASSERT_TRUE(WaitForMainWindow(first));
+  Start(second, renamed);
+  EXPECT_FALSE(second.waitForFinished(1500)) << "the renamed copy was refused";
+  EXPECT_EQ(first.state(), QProcess::Running);
+  Stop(second);
+  Stop(first);
 }
 
 #endif
