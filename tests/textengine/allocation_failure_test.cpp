@@ -102,7 +102,9 @@ TEST(AllocationFailure, EveryStageOfARunFailsCleanly) {
   pdf.pages = {{"Hello", "caf\xe9"}, {"World"}, {"Again"}};
   pdf.info = {{"Title", "A title"}, {"CreationDate", "D:2024"}};
   test::WriteTestPdf(dir.File("doc.pdf"), pdf);
-  std::vector<std::string> args = {"", "-htmlmeta", "-layout", dir.File("doc.pdf"), dir.File("doc.html")};
+  // Latin1 makes the run change the configuration's text encoding as well.
+  std::vector<std::string> args = {"",       "-htmlmeta",         "-layout",           "-enc",
+                                   "Latin1", dir.File("doc.pdf"), dir.File("doc.html")};
 
   // Runs the driver with its n-th allocation failing (-1: none fails);
   // returns its exit code and sets `made` to the allocations the run asked for.
@@ -125,7 +127,9 @@ TEST(AllocationFailure, EveryStageOfARunFailsCleanly) {
   const long total = made;
   ASSERT_GT(total, 100);
   const long step = std::max(1L, total / 400);
-  for (long n = 0; n < total; n += step) {
+  // Every one of the first allocations (setting up the configuration and opening the
+  // document), then a spread over the pages.
+  for (long n = 0; n < total; n += n < 300 ? 1 : step) {
     const int code = run(n);
     if (!failed) {
       EXPECT_EQ(code, TXT_EXIT_OK) << "allocation " << n << " made by a destructor";
