@@ -27,6 +27,7 @@ TEST(HtmlMeta, HeadCarriesTheInformationEntriesEscaped) {
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> info;
+    std::vector<std::pair<std::string, std::string>> infoObjects;
     std::vector<std::string> options;
     std::string head;  // between "<head>\n" and "</head>\n"
   };
@@ -43,6 +44,7 @@ TEST(HtmlMeta, HeadCarriesTheInformationEntriesEscaped) {
       {"UTF-8",
        entries,
        {},
+       {},
        "<title>&lt;T\xce\xa9&gt; &amp; \xc3\xa9</title>\n"
        "<meta name=\"Subject\" content=\"caf\xc3\xa9\">\n"
        "<meta name=\"Keywords\" content=\"A\xc4\x80\">\n"
@@ -52,6 +54,7 @@ TEST(HtmlMeta, HeadCarriesTheInformationEntriesEscaped) {
       // Latin1 has nothing for U+03A9 and U+0100: they vanish.
       {"Latin1",
        entries,
+       {},
        {"-enc", "Latin1"},
        "<title>&lt;T&gt; &amp; \xe9</title>\n"
        "<meta name=\"Subject\" content=\"caf\xe9\">\n"
@@ -62,14 +65,21 @@ TEST(HtmlMeta, HeadCarriesTheInformationEntriesEscaped) {
       {"markup in a date",
        {{"ModDate", "D:2024\"><script>"}},
        {},
+       {},
        "<meta name=\"ModDate\" content=\"2024&quot;&gt;&lt;script&gt;\">\n"},
-      {"no information dictionary", {}, {}, ""},
+      {"entries that are no strings",
+       {{"Author", "Someone"}},
+       {{"Title", "42"}, {"Subject", "/Name"}, {"CreationDate", "[(D:2024)]"}},
+       {},
+       "<meta name=\"Author\" content=\"Someone\">\n"},
+      {"no information dictionary", {}, {}, {}, ""},
   };
   for (const Case& c : cases) {
     fenwolde::test::TempDir dir;
     test::TestPdf pdf;
     pdf.pages = {{"Hello"}, {"World"}};
     pdf.info = c.info;
+    pdf.infoObjects = c.infoObjects;
     test::WriteTestPdf(dir.File("doc.pdf"), pdf);
 
     std::vector<std::string> plain = c.options;

@@ -14,6 +14,8 @@ struct TestPdf {
   std::vector<std::vector<std::string>> pages;
   // Information entries as (key, raw bytes); written as hex strings so any byte fits.
   std::vector<std::pair<std::string, std::string>> info;
+  // Further information entries written as they stand (numbers, names, arrays).
+  std::vector<std::pair<std::string, std::string>> infoObjects;
 };
 
 inline std::string HexString(const std::string& bytes) {
@@ -53,9 +55,10 @@ inline void WriteTestPdf(const std::string& path, const TestPdf& pdf) {
                       "endstream");
   }
   std::string infoRef;
-  if (!pdf.info.empty()) {
+  if (!pdf.info.empty() || !pdf.infoObjects.empty()) {
     std::string dict = "<< ";
     for (const auto& [key, value] : pdf.info) dict += "/" + key + " " + HexString(value) + " ";
+    for (const auto& [key, value] : pdf.infoObjects) dict += "/" + key + " " + value + " ";
     objects.push_back(dict + ">>");
     infoRef = " /Info " + std::to_string(objects.size()) + " 0 R";
   }
