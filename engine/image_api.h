@@ -85,7 +85,8 @@ ImgHandle ImgLoadDocument(const char* pdfPath, const char* ownerPassword, const 
 // or folder + name + "." + extension when name is given; with TIFF and IMG_OPT_MULTIPAGE_TIFF
 // every page goes to folder + base name + ".tif" and name is ignored. Missing folders are
 // created. Returns IMG_OK, IMG_ERR_PAGE (nothing written), IMG_ERR_WRITE (rendered, file not
-// written, no partial file left), IMG_ERR_CANCELLED (written, then the cancel query returned 2)
+// written, no partial file left; also for a name holding a '/' or a path longer than
+// IMG_MAX_PATH), IMG_ERR_CANCELLED (written, then the cancel query returned 2)
 // or IMG_ERR_HANDLE. The handle stays usable after any failure.
 int ImgConvertPage(ImgHandle h, int page, const char* name);
 
@@ -95,8 +96,8 @@ int ImgCloseDocument(ImgHandle h);
 
 // Sets option id (IMG_OPT_) from text, value or pointer as the option says. Returns IMG_OK
 // also when the option ignores the value; IMG_ERR_HANDLE for a handle that is not open
-// (before the id is looked at); IMG_ERR_OPTION for an unknown id or a folder or base name
-// too long for the engine (nothing changes then).
+// (before the id is looked at); IMG_ERR_OPTION for an unknown id, a folder or base name
+// too long for the engine, or a base name holding a '/' (nothing changes then).
 int ImgSetOption(ImgHandle h, int id, const char* text, ImgOptionValue value, void* pointer);
 
 // Number of pages of the open document, or IMG_ERR_HANDLE.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/image_writer.h"
 #include "engine/output_path.h"
@@ -13,6 +14,9 @@ namespace {
 
 // The resolution steps of the pixel budget.
 constexpr int kDpiStep = 10;
+
+// A base name or page name names a file in the output folder, never a folder elsewhere.
+bool IsPlainFileName(std::string_view name) { return name.find('/') == std::string_view::npos; }
 
 }  // namespace
 
@@ -66,7 +70,7 @@ bool CImageJob::SetOutputFolder(const char* text) {
 bool CImageJob::SetOutputName(const char* text) {
   if (text == nullptr || *text == '\0') return true;
   const std::string name(text);
-  if (name.size() > IMG_MAX_NAME) return false;
+  if (name.size() > IMG_MAX_NAME || !IsPlainFileName(name)) return false;
   settings_.outputName = name;
   return true;
 }
@@ -156,6 +160,7 @@ std::string CImageJob::OutputFilePath(int page, const char* name) const {
   const char* extension = GetFormatExtension(settings_.format);
   const bool merged = settings_.format == IMG_FMT_TIF && settings_.multiPageTiff == 1;
   std::string path;
+  if (!merged && name != nullptr && !IsPlainFileName(name)) return std::string();
   if (merged || (name != nullptr && *name != '\0')) {
     path = settings_.outputFolder + (merged ? settings_.outputName : std::string(name)) + "." + extension;
   } else {

@@ -80,7 +80,8 @@ class CImageJob {
   CImageJob& operator=(const CImageJob&) = delete;
 
   // Setters, one per option. Texts: null or empty leaves the earlier value; false (nothing
-  // changed) for a text whose stored form would be longer than its field.
+  // changed) for a text whose stored form would be longer than its field, or a base name
+  // holding a '/' (it would lead out of the output folder).
   bool SetOutputFolder(const char* text);
   bool SetOutputName(const char* text);
   void SetZoom(int value);
@@ -114,13 +115,15 @@ class CImageJob {
   int Close();
   int GetPageCount() const;
   // Converts one 1-based page into one file: IMG_OK, IMG_ERR_PAGE, IMG_ERR_WRITE or
-  // IMG_ERR_CANCELLED (see ImgConvertPage).
+  // IMG_ERR_CANCELLED (see ImgConvertPage). A name holding a '/', or a file path longer than
+  // IMG_MAX_PATH, gives IMG_ERR_WRITE before anything is rendered.
   int ConvertPage(int page, const char* name);
 
   const ImageJobSettings& settings() const { return settings_; }
 
  private:
-  // The file a page goes to, or "" when it would be longer than IMG_MAX_PATH.
+  // The file a page goes to, or "" when it would be longer than IMG_MAX_PATH or name is not a
+  // plain file name.
   std::string OutputFilePath(int page, const char* name) const;
   // Hands the page image and every setting to writer and saves; true when the file was written.
   bool WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,

@@ -128,12 +128,18 @@ TEST_F(ImageJobTest, UnwritableFolderReportsAWriteFailureAndLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/blocker/sub"));
 }
 
-TEST_F(ImageJobTest, AFileNameLongerThanAPathIsRefusedNotCut) {
+// A name longer than a path allows is refused, not cut; one holding a '/' would lead out of
+// the output folder and is refused too.
+TEST_F(ImageJobTest, NamesThatDoNotFitOrLeadElsewhereAreRefused) {
   OpenSmallPdf({SmallPage{}});
   job_.SetOutputFolder(OutputFolder().c_str());
-  const std::string name(300 - OutputFolder().size(), 'n');
-  EXPECT_EQ(job_.ConvertPage(1, name.c_str()), IMG_ERR_WRITE);
-  EXPECT_FALSE(std::filesystem::exists(OutputFolder()));
+  const std::string tooLong(300 - OutputFolder().size(), 'n');
+  for (const std::string& name : {tooLong, std::string("../escaped"), std::string("sub/page")}) {
+    EXPECT_EQ(job_.ConvertPage(1, name.c_str()), IMG_ERR_WRITE) << name;
+  }
+  EXPECT_FALSE(job_.SetOutputName("../escaped"));
+  EXPECT_EQ(job_.settings().outputName, "doc");
+  EXPECT_EQ(FilesIn(dir_.path()), std::vector<std::string>{"doc.pdf"});
 }
 
 // A portrait page turned a quarter by its own /Rotate renders landscape; the target size
@@ -197,6 +203,28 @@ TEST(PixelBudget, LowersTheResolutionInStepsOfTen) {
   EXPECT_TRUE(wide.fits);
   EXPECT_EQ(wide.dpiX, 72);
   EXPECT_EQ(wide.width, 14401);
+}
+
+// Which rasters count as turned a quarter by the page's own rotation, against the measure.
+TEST(PixelBudget, TargetFollowsOnlyATurnedRaster) {
+  struct Case {
+    int rasterWidth, rasterHeight, width, height;
+    bool turned;
+  };
+  const Case cases[] = {
+      {8400, 8400, 8400, 8400, false},  // the 14400-point page at 42 DPI: target stays 14400 x 14400
+      {800, 400, 400, 800, true},       // portrait page with /Rotate 90
+      {400, 800, 400, 800, false},      // /Rotate 180
+      {14400, 100, 14401, 100, false},  // cut by the device's size limit
+      {14400, 14400, 14401, 20000, false}, {100, 14400, 14401, 100, true},  // cut and turned
+  };
+  for (const Case& c : cases) {
+    PageFit fit;
+    fit.width = c.width;
+    fit.height = c.height;
+    EXPECT_EQ(IsQuarterTurned(c.rasterWidth, c.rasterHeight, fit), c.turned)
+        << c.rasterWidth << "x" << c.rasterHeight << " against " << c.width << "x" << c.height;
+  }
 }
 
 TEST_F(ImageJobTest, PageBeyondTheBudgetAtTheLowestStepFailsAndWritesNothing) {
