@@ -167,19 +167,21 @@ bool CreateFromDib(imagekit::Image& image, const uint8_t* data, int size) {
   if (!palette && h.bits != 16 && h.bits != 24 && h.bits != 32) {
     return Refuse(image, "bit depth not supported");
   }
-  if (palette && !(h.compression == kCompressionNone || (h.bits == 8 && h.compression == kCompressionRle8) ||
-                   (h.bits == 4 && h.compression == kCompressionRle4))) {
-    return Refuse(image, "compression type not supported");
-  }
-  if (h.bits == 32 && h.compression != kCompressionNone && h.compression != kCompressionBitFields) {
-    return Refuse(image, "unknown compression");
-  }
+  // The image's size is refused before its pixel coding, so a bitmap that fails both
+  // reports its size.
   const int kitBits = palette ? h.bits : 24;
   if (h.width <= 0 || h.height <= 0) {
     return Refuse(image, "CxImage::Create : width and height must be greater than zero");
   }
   if (uint64_t(h.width) * uint64_t(h.height) * uint64_t(kitBits) / 8 > imagekit::Image::kMaxMemory) {
     return Refuse(image, "CXIMAGE_MAX_MEMORY exceeded");
+  }
+  if (palette && !(h.compression == kCompressionNone || (h.bits == 8 && h.compression == kCompressionRle8) ||
+                   (h.bits == 4 && h.compression == kCompressionRle4))) {
+    return Refuse(image, "compression type not supported");
+  }
+  if (h.bits == 32 && h.compression != kCompressionNone && h.compression != kCompressionBitFields) {
+    return Refuse(image, "unknown compression");
   }
 
   // Where the colour table (or the masks) and the pixel rows begin.

@@ -131,6 +131,11 @@ TEST(BitmapImport, RefusalReasons) {
   EXPECT_EQ(image.LastError(), "unknown compression");
   EXPECT_FALSE(Import(image, MakeDib({0, 2, 24}, {})));
   EXPECT_EQ(image.LastError(), "CxImage::Create : width and height must be greater than zero");
+  // The size is refused before the pixel coding.
+  EXPECT_FALSE(Import(image, MakeDib({0, 2, 8, 2}, GreyTable(256))));
+  EXPECT_EQ(image.LastError(), "CxImage::Create : width and height must be greater than zero");
+  EXPECT_FALSE(Import(image, MakeDib({20000, 20000, 32, 1}, {})));
+  EXPECT_EQ(image.LastError(), "CXIMAGE_MAX_MEMORY exceeded");
 }
 
 TEST(BitmapImport, SixteenBitPixelsBecomeTrueColour) {
