@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/bitmap_import.h"
@@ -30,6 +31,13 @@ void WriteI32(unsigned char* p, int32_t v) {
 int PixelsPerMeter(int dpi) { return int(std::floor(dpi * 39.37007874015748 + 0.5)); }
 
 bool IsQuarterTurn(int rotation) { return rotation == 90 || rotation == 270; }
+
+// A side worked out by the resize rules: trunc(value + 0.5), kept within int so that an
+// absurd output size is refused by the resampler instead of overflowing here.
+int RoundedSide(double value) {
+  const double side = std::trunc(value + 0.5);
+  return side >= double(INT32_MAX) ? INT32_MAX : int(side);
+}
 
 }  // namespace
 
@@ -324,10 +332,10 @@ void CImageWriter::ApplyOutputSize(imagekit::Image& image) const {
   const int ow = output_width_;
   const int oh = output_height_;
   if (ow > 1 && oh == 1) {
-    imagekit::Resample(image, ow, int(std::trunc(double(int64_t(ow) * h) / double(w) + 0.5)));
+    imagekit::Resample(image, ow, RoundedSide(double(int64_t(ow) * h) / double(w)));
   }
   if (ow == 1 && oh > 1) {
-    imagekit::Resample(image, int(std::trunc(double(int64_t(oh) * w) / double(h) + 0.5)), oh);
+    imagekit::Resample(image, RoundedSide(double(int64_t(oh) * w) / double(h)), oh);
   }
   if (ow > 1 && oh > 1) imagekit::Resample(image, ow, oh);
   if (ow == 0 && oh == 0) {
@@ -338,8 +346,8 @@ void CImageWriter::ApplyOutputSize(imagekit::Image& image) const {
     const int tw = TargetWidthAfterRotation();
     const int th = TargetHeightAfterRotation();
     if (rw > 0 && rh > 0 && tw > 0 && th > 0 && (tw != rw || th != rh)) {
-      const int newWidth = w == rw ? tw : int(std::trunc(double(w * tw) / rw + 0.5));
-      const int newHeight = h == rh ? th : int(std::trunc(double(h * th) / rh + 0.5));
+      const int newWidth = w == rw ? tw : RoundedSide(double(w * tw) / rw);
+      const int newHeight = h == rh ? th : RoundedSide(double(h * th) / rh);
       imagekit::Resample(image, newWidth, newHeight);
     }
   }

@@ -166,8 +166,31 @@ TEST(ImageWriter, ResizeRules) {
        150,
        "300 200"},
       {"half turn", {.targetWidth = 200, .targetHeight = 300, .rotation = 180}, 100, 150, "200 300"},
+      {"a size beyond any image is refused, the page kept",
+       {.outputWidth = 2000000000, .outputHeight = 1},
+       100,
+       150,
+       "100 150"},
   };
   for (const auto& c : cases) EXPECT_EQ(SizeAfter(c.settings, c.width, c.height), c.size) << c.what;
+}
+
+TEST(ImageWriter, OutputSizeKeepsEachSideUntilReplaced) {
+  // The merge writer is set up afresh for every page; a side of 0 or less keeps the
+  // earlier value.
+  fenwolde::test::TempDir dir;
+  const std::string path = dir.File("page.bmp");
+  PageImage page = engine::test::BarsPage(100, 150);
+  CImageWriter writer;
+  writer.Setup(100, 150, 24, 0, 0, 0, IMG_FMT_BMP, path.c_str(), page.bytes.data(), int(page.bytes.size()), 0,
+               100, 150);
+  writer.SetOutputSize(30, 20);
+  writer.SetOutputSize(0, -5);
+  ASSERT_EQ(writer.Save(path.c_str()), 1);
+  EXPECT_EQ(engine::test::Identify(path, "%w %h"), "30 20");
+  writer.SetOutputSize(-1, 40);
+  ASSERT_EQ(writer.Save(path.c_str()), 1);
+  EXPECT_EQ(engine::test::Identify(path, "%w %h"), "30 40");
 }
 
 TEST(ImageWriter, FreeRotationScalesItsCanvasToTheTarget) {
