@@ -332,10 +332,22 @@ TEST(FormatEncoders, EnhancedMetafileFrameOnTheReferenceScreen) {
   EXPECT_EQ(Le32(f, 36), 39722u);
   EXPECT_EQ(Le32(f, 48), f.size());
   // The page is stretched into 0, 0, 1000, 1500, in true colour whatever the depth asked.
+  // The description: "quilmar" as the application name, an empty picture name.
+  ASSERT_EQ(Le32(f, 60), 9u);
+  std::string description;
+  for (size_t i = 0; i < 9; ++i) description.push_back(char(Le16(f, Le32(f, 64) + 2 * i)));
+  EXPECT_EQ(description, std::string("quilmar\0\0", 9));
   size_t at = 0;
   bool found = false;
   bool background = false;
+  std::set<uint32_t> white;  // record types of the white pen and brush
+  uint32_t stretchMode = 0;
   while (at + 8 <= f.size()) {
+    if (Le32(f, at) == 38 && Le32(f, at + 12) == 0 && Le32(f, at + 16) == 1 && Le32(f, at + 24) == 0xFFFFFF) {
+      white.insert(38);  // solid pen of width 1
+    }
+    if (Le32(f, at) == 39 && Le32(f, at + 12) == 0 && Le32(f, at + 16) == 0xFFFFFF) white.insert(39);
+    if (Le32(f, at) == 21) stretchMode = Le32(f, at + 8);
     if (Le32(f, at) == 43) {  // the white background rectangle
       EXPECT_EQ(Le32(f, at + 8), 0u);
       EXPECT_EQ(Le32(f, at + 16), 1000u);
@@ -347,6 +359,10 @@ TEST(FormatEncoders, EnhancedMetafileFrameOnTheReferenceScreen) {
       EXPECT_EQ(Le32(f, at + 28), 0u);
       EXPECT_EQ(Le32(f, at + 72), 1000u);
       EXPECT_EQ(Le32(f, at + 76), 1500u);
+      EXPECT_EQ(Le32(f, at + 40), 1000u) << "from the image's full size";
+      EXPECT_EQ(Le32(f, at + 44), 1500u);
+      EXPECT_EQ(Le32(f, at + 64), 0u) << "DIB_RGB_COLORS";
+      EXPECT_EQ(Le32(f, at + 68), 0x00CC0020u) << "SRCCOPY";
       EXPECT_EQ(Le16(f, at + Le32(f, at + 48) + 14), 24u);
       found = true;
     }
@@ -354,6 +370,8 @@ TEST(FormatEncoders, EnhancedMetafileFrameOnTheReferenceScreen) {
   }
   EXPECT_TRUE(found);
   EXPECT_TRUE(background);
+  EXPECT_EQ(white, (std::set<uint32_t>{38, 39}));
+  EXPECT_EQ(stretchMode, 3u) << "COLORONCOLOR";
   int status = -1;
   fenwolde::test::RunCommand("emf2svg-conv -i '" + path + "' -o '" + dir.File("page.svg") + "' 2>&1",
                              &status);
@@ -389,6 +407,33 @@ TEST(FormatEncoders, ClassicMetafileRendersThePage) {
   };
   EXPECT_EQ(pixel(35, 15), "srgba(255,0,0,1)");
   EXPECT_EQ(pixel(5, 15), "srgba(0,0,255,1)");
+
+  // Under the page: a white background rectangle drawn with a white pen and brush, then
+  // the page stretched over the whole picture (records after the 18-byte header).
+  const auto f = engine::test::ReadBytes(path);
+  uint32_t penColour = 0, penWidth = 0, brushColour = 0;  // the last created before the rectangle
+  bool background = false, stretched = false;
+  for (size_t at = 18; at + 6 <= f.size() && Le32(f, at) >= 3; at += 2 * size_t(Le32(f, at))) {
+    const uint32_t function = Le16(f, at + 4);
+    if (function == 0x02FA && !background) {
+      penWidth = Le16(f, at + 8);
+      penColour = Le32(f, at + 12);
+    }
+    if (function == 0x02FC && !background) brushColour = Le32(f, at + 8);
+    if (function == 0x041B) {  // bottom, right, top, left
+      background =
+          Le16(f, at + 6) == 30 && Le16(f, at + 8) == 40 && Le16(f, at + 10) == 0 && Le16(f, at + 12) == 0;
+    }
+    if (function == 0x0F43) {  // rop, usage, source h, w, y, x, destination h, w, y, x
+      stretched = Le32(f, at + 6) == 0x00CC0020 && Le16(f, at + 12) == 30 && Le16(f, at + 14) == 40 &&
+                  Le16(f, at + 20) == 30 && Le16(f, at + 22) == 40;
+    }
+  }
+  EXPECT_TRUE(background);
+  EXPECT_EQ(penColour, 0xFFFFFFu);
+  EXPECT_EQ(penWidth, 1u);
+  EXPECT_EQ(brushColour, 0xFFFFFFu);
+  EXPECT_TRUE(stretched);
 }
 
 TEST(FormatEncoders, Jpeg2000QualityIsTheRate) {
@@ -408,6 +453,15 @@ TEST(FormatEncoders, Jpeg2000QualityIsTheRate) {
       sizes[i++] = engine::test::ReadBytes(path).size();
     }
     EXPECT_GT(sizes[0], 4 * sizes[1]) << Extension(format);
+    // Quality 25 is rate 0.25: at most a quarter of the raw samples (plus headers), even
+    // on a page of noise that lossless coding cannot shrink.
+    PageImage noise(64, 64, [](int x, int y) {
+      const uint32_t v = uint32_t(x * 2654435761u ^ y * 40503u) * 2246822519u;
+      return PageImage::Rgb{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8)};
+    });
+    const std::string quarter = dir.File(std::string("q25.") + Extension(format));
+    ASSERT_EQ(engine::test::WritePage(noise, quarter, {.format = format, .quality = 25}), 1);
+    EXPECT_LE(engine::test::ReadBytes(quarter).size(), 64u * 64 * 3 / 4 + 300) << Extension(format);
     const auto head = engine::test::ReadBytes(dir.File(std::string("q1.") + Extension(format)));
     ASSERT_GE(head.size(), 12u);
     if (format == IMG_FMT_JPC) {
