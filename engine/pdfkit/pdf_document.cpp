@@ -1,6 +1,8 @@
 #include "engine/pdfkit/pdf_document.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -26,7 +28,20 @@ std::optional<GooString> OptionalPassword(const GooString* password) {
   return GooString(password);
 }
 
-int OpenReadOnly(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+// A descriptor for reading a regular file, or -1. Anything else (a folder, a FIFO, a
+// device) does not open as a document; O_NONBLOCK keeps a FIFO without a writer from
+// holding the caller.
+int OpenReadOnly(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 std::string WithCase(std::string text, int (*convert)(int)) {
   std::transform(text.begin(), text.end(), text.begin(),

@@ -19,7 +19,7 @@ namespace pdfkit {
 // poppler's cross-reference reader.
 enum PdfOpenError {
   kPdfErrorNone = 0,
-  kPdfErrorOpenFile = 1,    // the file cannot be opened for reading
+  kPdfErrorOpenFile = 1,    // no regular file of that name can be opened for reading
   kPdfErrorBadCatalog = 2,  // the catalog cannot be read
   kPdfErrorDamaged = 3,     // damaged, not a PDF, no pages, or out of memory while opening
   kPdfErrorEncrypted = 4,   // encrypted and the passwords were refused

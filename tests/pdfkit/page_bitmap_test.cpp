@@ -131,6 +131,9 @@ TEST(PageBitmapTest, BottomUpRasterKeepsAPositiveHeaderHeight) {
   SplashColor pixel = {};
   bitmap.readPixel(0, 0, pixel);
   EXPECT_EQ(pixel[2], 9);
+  const uint8_t* headers = bitmap.PageBmpImage();
+  EXPECT_EQ(Le32(headers + 22), 3u) << "height";
+  EXPECT_EQ(Le32(headers + 34), 3u * 12) << "image size from the row size's magnitude";
 }
 
 TEST(PageBitmapTest, ReadPixelGivesRedGreenBlueAndIgnoresOutsidePoints) {
@@ -159,6 +162,22 @@ TEST(PageBitmapTest, ReadPixelGivesRedGreenBlueAndIgnoresOutsidePoints) {
   EXPECT_EQ(bit[0], 255);
   mono.readPixel(8, 0, bit);
   EXPECT_EQ(bit[0], 0);
+
+  SplashBitmap grey(3, 2, 1, splashModeMono8, false, true);
+  grey.getDataPtr()[grey.getRowSize() + 2] = 123;  // pixel (2, 1)
+  SplashColor level = {};
+  grey.readPixel(2, 1, level);
+  EXPECT_EQ(level[0], 123);
+
+  SplashBitmap rgb(2, 1, 1, splashModeRGB8, false, true);
+  rgb.getDataPtr()[3] = 10;  // pixel (1, 0), stored red, green, blue
+  rgb.getDataPtr()[4] = 20;
+  rgb.getDataPtr()[5] = 30;
+  SplashColor asStored = {};
+  rgb.readPixel(1, 0, asStored);
+  EXPECT_EQ(asStored[0], 10);
+  EXPECT_EQ(asStored[1], 20);
+  EXPECT_EQ(asStored[2], 30);
 
   SplashBitmap alpha(2, 2, 1, splashModeBGR8, true, true);
   alpha.getAlphaPtr()[3] = 77;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -105,6 +106,19 @@ TEST_F(PdfDocumentTest, ReadOnlyFileOpensForReadingOnly) {
   EXPECT_TRUE(found) << "the document keeps its file open";
 }
 
+TEST_F(PdfDocumentTest, OnlyRegularFilesOpenAndOpeningNeverWaits) {
+  fenwolde::test::TempDir dir;
+  const std::string folder = dir.File("folder.pdf");
+  std::filesystem::create_directory(folder);
+  const std::string fifo = dir.File("pipe.pdf");  // no writer: a blocking open would wait forever
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {folder, fifo, std::string("/dev/null")}) {
+    auto document = OpenDocument(path);
+    EXPECT_FALSE(document->IsOk()) << path;
+    EXPECT_EQ(document->GetErrorCode(), kPdfErrorOpenFile) << path;
+  }
+}
+
 TEST_F(PdfDocumentTest, NameRetriesInLowerAndThenUpperCase) {
   fenwolde::test::TempDir dir;
   std::filesystem::copy_file(FixturePath("three-pages.pdf"), dir.File("lower.pdf"));
@@ -125,7 +139,8 @@ TEST_F(PdfDocumentTest, ProgressCountsTheOpenAndThePageWalk) {
     int progress;
   };
   for (const Case& c : {Case{"three-pages.pdf", 0, 7 + 3}, Case{"hundred-pages.pdf", 0, 7 + 8},
-                        Case{"text-and-type3.pdf", 0, 7 + 1}, Case{"hundred-pages.pdf", 1, 7}}) {
+                        Case{"text-and-type3.pdf", 0, 7 + 1}, Case{"broken-xref.pdf", 0, 7 + 1},
+                        Case{"hundred-pages.pdf", 1, 7}}) {
     int progress = -1;
     auto document = OpenDocument(FixturePath(c.fixture), nullptr, nullptr, c.openMode, &progress);
     ASSERT_TRUE(document->IsOk()) << c.fixture;
@@ -139,7 +154,8 @@ TEST_F(PdfDocumentTest, ProgressStopsWhereTheOpenFailed) {
     const char* fixture;
     int progress;
   };
-  for (const Case& c : {Case{"no-such-file.pdf", 3}, Case{"encrypted.pdf", 5}, Case{"bad-catalog.pdf", 7}}) {
+  for (const Case& c : {Case{"no-such-file.pdf", 3}, Case{"not-a-pdf.pdf", 3}, Case{"encrypted.pdf", 5},
+                        Case{"bad-catalog.pdf", 7}}) {
     int progress = -1;
     EXPECT_FALSE(OpenDocument(FixturePath(c.fixture), nullptr, nullptr, 0, &progress)->IsOk());
     EXPECT_EQ(progress, c.progress) << c.fixture;
