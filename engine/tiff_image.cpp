@@ -32,21 +32,36 @@ class TiffStream {
 // Over a C stream the caller owns. C streams need a seek between a write and a read.
 class FileStream final : public TiffStream {
  public:
-  explicit FileStream(std::FILE* file) : file_(file) {}
+  explicit FileStream(std::FILE* file) : file_(file), position_(ftello(file)) {
+    end_ = fseeko(file_, 0, SEEK_END) == 0 ? ftello(file_) : -1;
+    if (fseeko(file_, position_, SEEK_SET) != 0) position_ = -1;
+  }
   tmsize_t Read(void* buffer, tmsize_t size) override {
     Switch(false);
-    return tmsize_t(std::fread(buffer, 1, size_t(size), file_));
+    const size_t n = std::fread(buffer, 1, size_t(size), file_);
+    if (position_ >= 0) position_ += off_t(n);
+    return tmsize_t(n);
   }
   tmsize_t Write(const void* buffer, tmsize_t size) override {
     Switch(true);
     const size_t n = std::fwrite(buffer, 1, size_t(size), file_);
+    if (position_ >= 0) position_ += off_t(n);
+    if (end_ >= 0) end_ = std::max(end_, position_);
     if (n != size_t(size)) failed = true;
     return tmsize_t(n);
   }
   toff_t Seek(toff_t offset, int whence) override {
+    // libtiff seeks to the end of the file before every strip it writes, which is where
+    // the stream already stands; a real seek there would flush the stream per strip.
+    if (position_ >= 0 && ((whence == SEEK_SET && off_t(offset) == position_) ||
+                           (whence == SEEK_END && offset == 0 && position_ == end_))) {
+      return toff_t(position_);
+    }
     last_was_write_.reset();
-    if (fseeko(file_, off_t(offset), whence) != 0) return toff_t(-1);
-    return toff_t(ftello(file_));
+    const bool moved = fseeko(file_, off_t(offset), whence) == 0;
+    position_ = ftello(file_);
+    if (whence == SEEK_END && offset == 0 && moved) end_ = position_;
+    return moved ? toff_t(position_) : toff_t(-1);
   }
   toff_t Size() override {
     const off_t here = ftello(file_);
@@ -54,6 +69,7 @@ class FileStream final : public TiffStream {
     const off_t size = ftello(file_);
     fseeko(file_, here, SEEK_SET);
     last_was_write_.reset();
+    position_ = ftello(file_);
     return toff_t(size);
   }
   bool Flush() override {
@@ -67,6 +83,8 @@ class FileStream final : public TiffStream {
     last_was_write_ = write;
   }
   std::FILE* file_;
+  off_t position_;  // where the stream stands; -1 when unknown
+  off_t end_;       // the file's size as far as this stream knows; -1 when unknown
   std::optional<bool> last_was_write_;
 };
 
