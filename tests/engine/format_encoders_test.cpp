@@ -315,6 +315,20 @@ TEST(FormatEncoders, MergedTiffHoldsThePagesInConversionOrder) {
   EXPECT_EQ(engine::test::Identify(path, "%w,"), "10,20,30,");
 }
 
+TEST(FormatEncoders, MergedTiffThatDoesNotOpenIsTriedAgainAtTheNextPage) {
+  fenwolde::test::TempDir dir;
+  const std::string path = dir.File("later/merged.tif");
+  {
+    CImageWriter mergeWriter;
+    PageImage first = engine::test::BarsPage(10, 8);
+    EXPECT_EQ(engine::test::WritePage(mergeWriter, first, path, {.format = IMG_FMT_TIF, .multiPage = 1}), 0);
+    fenwolde::test::RunCommand("mkdir '" + dir.File("later") + "'");
+    PageImage second = engine::test::BarsPage(20, 8);
+    EXPECT_EQ(engine::test::WritePage(mergeWriter, second, path, {.format = IMG_FMT_TIF, .multiPage = 1}), 1);
+  }
+  EXPECT_EQ(engine::test::Identify(path, "%w,"), "20,");
+}
+
 TEST(FormatEncoders, EnhancedMetafileFrameOnTheReferenceScreen) {
   const platform::MetaRect frame = engine::EnhancedMetafileFrame(1000, 1500, platform::ScreenMetrics{});
   EXPECT_EQ(frame.left, 0);
