@@ -23,7 +23,7 @@ struct OpenedFont {
 // then stay within FreeType's and int's range.
 constexpr int kMaxFontHeight = 16384;
 
-// Finds the font for the spec: the installed face of that family, weight and slant, or
+// Finds the font the FontSpec asks for: the installed face of that family, weight and slant, or
 // fontconfig's best match when there is none. A height of 0 or less is an em height of
 // -height pixels, as Windows takes it (0: 16 pixels). Returns false when no font file
 // loads or the height is beyond kMaxFontHeight. Thread-safe: each thread has its own FreeType library and

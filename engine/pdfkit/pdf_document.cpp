@@ -74,9 +74,12 @@ void CPdfDocument::Open(const GooString* ownerPassword, const GooString* userPas
 
   // poppler reads the cross-reference table (rebuilding it by scanning the file when it
   // is broken), checks the passwords and reads the catalog; the stream becomes its own.
-  auto* stream = new FileStream(file_.get(), 0, false, file_->size(), Object(objNull));
-  doc_ = std::make_unique<PDFDoc>(stream, OptionalPassword(ownerPassword), OptionalPassword(userPassword),
-                                  guiData_);
+  // The stream stays ours until PDFDoc's constructor has returned: when it throws,
+  // nothing else would free it.
+  auto stream = std::make_unique<FileStream>(file_.get(), 0, false, file_->size(), Object(objNull));
+  doc_ = std::make_unique<PDFDoc>(stream.get(), OptionalPassword(ownerPassword),
+                                  OptionalPassword(userPassword), guiData_);
+  stream.release();
   if (!doc_->isOk()) {
     const int code = doc_->getErrorCode();
     if (code == kPdfErrorEncrypted || code == kPdfErrorBadCatalog) SetProgress(5);
