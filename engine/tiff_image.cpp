@@ -14,6 +14,7 @@ namespace engine {
 namespace {
 
 constexpr const char* kSaveError = "Error saving TIFF file";
+constexpr size_t kFileBufferBytes = size_t(1) << 18;
 
 // Byte sink libtiff writes through (it also reads back and seeks when it links
 // directories). Remembers any failed write so that a file is never taken as complete
@@ -181,11 +182,15 @@ TiffImage::~TiffImage() { CloseMerged(); }
 void TiffImage::CloseMerged() { merged_writer_.reset(); }
 
 bool TiffImage::SaveSinglePage(const std::string& path) {
+  // Outlives the stream. libtiff hands over a strip (about 8 KiB) at a time; with
+  // stdio's own 4 KiB buffer nearly every row would be a write call of its own.
+  std::vector<char> buffer(kFileBufferBytes);
   std::FILE* file = std::fopen(path.c_str(), "w+b");
   if (file == nullptr) {
     image_.SetLastError(kSaveError);
     return false;
   }
+  std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
   bool ok = false;
   if (auto writer = Writer::Open(std::make_unique<FileStream>(file))) {
     ok = EncodeTiffPage(writer->tif, image_, coding_, false, 1, 1) && TIFFWriteDirectory(writer->tif) == 1;
