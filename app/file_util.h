@@ -1,6 +1,7 @@
 // Path and file operations of the desktop program. Paths use '/'.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
