@@ -1,115 +1,109 @@
 #include "app/file_util.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <string>
 
-#include "platform/special_folders.h"
+#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
-namespace app {
 namespace {
 
+using app::CFileUtil;
 namespace fs = std::filesystem;
 
-void WriteBytes(const std::string& path, size_t count) {
-  std::ofstream(path, std::ios::binary) << std::string(count, 'x');
+void MakeFileOfSize(const std::string& path, std::size_t size) {
+  std::ofstream(path, std::ios::binary) << std::string(size, 'x');
 }
 
-TEST(FileUtilTest, FileSizeInKilobytesRoundsUpFromNineTenths) {
-  struct Case {
-    size_t bytes;
-    int kilobytes;
-  };
+TEST(FileUtil, SizeInKilobytesAsTheListShowsIt) {
   fenwolde::test::TempDir dir;
-  for (const Case& c : {Case{0, 0}, Case{102, 0}, Case{103, 1}, Case{1024, 1}, Case{1126, 1}, Case{1127, 2},
-                        Case{2047, 2}, Case{2151, 3}, Case{1048576, 1024}}) {
-    const std::string path = dir.File("f" + std::to_string(c.bytes));
-    WriteBytes(path, c.bytes);
-    EXPECT_EQ(CFileUtil::GetFileSizeKB(path), c.kilobytes) << c.bytes << " bytes";
+  const std::pair<std::size_t, int> cases[] = {{0, 0},    {102, 0},  {103, 1},  {1024, 1},      {1126, 1},
+                                               {1127, 2}, {2047, 2}, {2151, 3}, {1048576, 1024}};
+  for (const auto& [bytes, kilobytes] : cases) {
+    const std::string path = dir.File(std::to_string(bytes) + ".pdf");
+    MakeFileOfSize(path, bytes);
+    EXPECT_EQ(CFileUtil::GetFileSizeKB(path), kilobytes) << bytes << " bytes";
   }
   EXPECT_EQ(CFileUtil::GetFileSizeKB(dir.File("missing.pdf")), 0);
+  EXPECT_EQ(CFileUtil::GetFileSizeKB(dir.path()), 0);
   EXPECT_EQ(CFileUtil::GetFileSizeKB(""), 0);
 }
 
-TEST(FileUtilTest, CreatePathFoldersMakesEveryFolderBeforeASlash) {
+TEST(FileUtil, CreatePathFoldersMakesEveryFolderBeforeASlash) {
   fenwolde::test::TempDir dir;
-  const std::string root = dir.path();
-  CFileUtil::CreatePathFolders(root + "/A/B/");
-  EXPECT_TRUE(fs::is_directory(root + "/A"));
-  EXPECT_TRUE(fs::is_directory(root + "/A/B"));
+  CFileUtil::CreatePathFolders(dir.File("A/B/"));
+  EXPECT_TRUE(fs::is_directory(dir.File("A/B")));
 
-  CFileUtil::CreatePathFolders(root + "/X/Y/Profile.ini");
-  EXPECT_TRUE(fs::is_directory(root + "/X/Y"));
-  EXPECT_FALSE(fs::exists(root + "/X/Y/Profile.ini")) << "the last part is never made";
+  CFileUtil::CreatePathFolders(dir.File("X/Y/Profile.ini"));
+  EXPECT_TRUE(fs::is_directory(dir.File("X/Y")));
+  EXPECT_FALSE(fs::exists(dir.File("X/Y/Profile.ini")));
 
-  WriteBytes(root + "/A/B/keep.txt", 3);
-  CFileUtil::CreatePathFolders(root + "/A/B/");
-  EXPECT_TRUE(fs::exists(root + "/A/B/keep.txt")) << "existing folders are left as they are";
-
-  // A file in the way stops nothing after it, and an empty path does nothing.
-  WriteBytes(root + "/file", 1);
-  CFileUtil::CreatePathFolders(root + "/file/C/");
-  EXPECT_TRUE(fs::is_regular_file(root + "/file"));
+  // Again on existing folders, and past a file in the way: nothing changes, nothing fails.
+  MakeFileOfSize(dir.File("A/B/keep.txt"), 3);
+  MakeFileOfSize(dir.File("X/Y/file"), 3);
+  CFileUtil::CreatePathFolders(dir.File("X/Y/file/Z/"));
+  CFileUtil::CreatePathFolders(dir.File("A/B/"));
   CFileUtil::CreatePathFolders("");
+  EXPECT_TRUE(fs::is_regular_file(dir.File("X/Y/file")));
+  EXPECT_FALSE(fs::exists(dir.File("X/Y/file/Z")));
+  EXPECT_EQ(fs::file_size(dir.File("A/B/keep.txt")), 3u);
 }
 
-TEST(FileUtilTest, CanReadFileOpensForReading) {
+TEST(FileUtil, CanReadFileOnlyForReadableFiles) {
   fenwolde::test::TempDir dir;
-  const std::string file = dir.File("report.pdf");
-  WriteBytes(file, 10);
-  EXPECT_EQ(CFileUtil::CanReadFile(file), 1);
-  EXPECT_EQ(CFileUtil::CanReadFile(dir.File("missing.pdf")), 0);
-  EXPECT_EQ(CFileUtil::CanReadFile(""), 0);
-  EXPECT_EQ(CFileUtil::CanReadFile(dir.path()), 0) << "a folder is no file";
-  const std::string fifo = dir.File("pipe.pdf");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(CFileUtil::CanReadFile(fifo), 0) << "and opening it does not wait";
+  MakeFileOfSize(dir.File("a.pdf"), 10);
+  ASSERT_EQ(::mkfifo(dir.File("pipe.pdf").c_str(), 0600), 0);  // opening it must not wait
+  // A path within the limit once made absolute, and one just past it.
+  const std::string deep = dir.path() + "/" + std::string(CFileUtil::kMaxPath - dir.path().size() - 7, 'd');
+  fs::create_directories(deep);
+  MakeFileOfSize(deep + "/a.pdf", 1);
+  MakeFileOfSize(deep + "/ab.pdf", 1);
 
-  // Longer than a path field holds once made absolute.
-  const std::string deep = dir.path() + "/" + std::string(250, 'd');
-  fs::create_directory(deep);
-  WriteBytes(deep + "/f.pdf", 1);
-  EXPECT_EQ(CFileUtil::CanReadFile(deep + "/f.pdf"), 0);
+  const std::pair<std::string, int> cases[] = {
+      {dir.File("a.pdf"), 1},
+      {dir.File("missing.pdf"), 0},
+      {dir.path(), 0},
+      {dir.File("pipe.pdf"), 0},
+      {"", 0},
+      {deep + "/a.pdf", 1},
+      {deep + "/ab.pdf", 0},
+  };
+  for (const auto& [path, readable] : cases) EXPECT_EQ(CFileUtil::CanReadFile(path), readable) << path;
 
-  if (::geteuid() != 0) {  // root reads every file
-    const std::string locked = dir.File("locked.pdf");
-    WriteBytes(locked, 1);
-    ::chmod(locked.c_str(), 0);
-    EXPECT_EQ(CFileUtil::CanReadFile(locked), 0);
+  if (::geteuid() != 0) {  // the superuser reads every file
+    MakeFileOfSize(dir.File("locked.pdf"), 1);
+    ASSERT_EQ(::chmod(dir.File("locked.pdf").c_str(), 0), 0);
+    EXPECT_EQ(CFileUtil::CanReadFile(dir.File("locked.pdf")), 0);
   }
+}
 
-  // A relative name is looked for in the current folder.
-  const fs::path previous = fs::current_path();
+TEST(FileUtil, CanReadFileResolvesRelativeNamesInTheCurrentFolder) {
+  fenwolde::test::TempDir dir;
+  MakeFileOfSize(dir.File("only-here.pdf"), 10);
+  const auto previous = fs::current_path();
   fs::current_path(dir.path());
-  EXPECT_EQ(CFileUtil::CanReadFile("report.pdf"), 1);
-  EXPECT_EQ(CFileUtil::CanReadFile("./report.pdf"), 1);
+  EXPECT_EQ(CFileUtil::CanReadFile("only-here.pdf"), 1);
+  EXPECT_EQ(CFileUtil::CanReadFile("./sub/../only-here.pdf"), 1);
   EXPECT_EQ(CFileUtil::CanReadFile("missing.pdf"), 0);
   fs::current_path(previous);
-  EXPECT_EQ(CFileUtil::CanReadFile("report.pdf"), 0);
+  EXPECT_EQ(CFileUtil::CanReadFile("only-here.pdf"), 0);
 }
 
-TEST(FileUtilTest, ProgramPathAndDocumentsFolder) {
-  EXPECT_EQ(CFileUtil::MakeProgramPath("Profile.ini"), platform::ProgramFolder() + "/Profile.ini");
-  EXPECT_EQ(CFileUtil::MakeProgramPath("help.html"), platform::ProgramFolder() + "/help.html");
+TEST(FileUtil, ProgramAndDocumentsFolders) {
+  const auto exe = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(CFileUtil::MakeProgramPath("help.html"), (exe.parent_path() / "help.html").string());
 
-  std::optional<std::string> old;
-  if (const char* home = std::getenv("HOME")) old = home;
-  ::setenv("HOME", "/home/user", 1);
-  EXPECT_EQ(CFileUtil::GetDocumentsFolder(), "/home/user/");
-  ::setenv("HOME", "/home/user/", 1);
-  EXPECT_EQ(CFileUtil::GetDocumentsFolder(), "/home/user/");
-  if (old)
-    ::setenv("HOME", old->c_str(), 1);
-  else
-    ::unsetenv("HOME");
+  const std::pair<const char*, const char*> homes[] = {
+      {"/home/user", "/home/user/"}, {"/home/user/", "/home/user/"}, {"/", "/"}};
+  for (const auto& [home, documents] : homes) {
+    fenwolde::test::ScopedEnvironment env;
+    env.Set("HOME", home);
+    EXPECT_EQ(CFileUtil::GetDocumentsFolder(), documents) << home;
+  }
 }
 
 }  // namespace
-}  // namespace app

@@ -1,75 +1,98 @@
 #include "platform/data_protection.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <optional>
-#include <string>
 
+#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
-namespace platform {
 namespace {
 
-// Points the user's configuration folder at a scratch folder for the test's life.
-class DataProtectionTest : public testing::Test {
+using platform::DataProtectionKeyPath;
+using platform::ProtectForUser;
+using platform::UnprotectForUser;
+
+// Each test runs as a fresh user whose configuration folder lives in a scratch folder.
+class DataProtection : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldConfig = old;
-    UseConfig(dir.File("user-a"));
+    env_.Set("HOME", home_.path());
+    env_.Set("XDG_CONFIG_HOME", home_.File("config"));
   }
-  void TearDown() override {
-    if (oldConfig)
-      ::setenv("XDG_CONFIG_HOME", oldConfig->c_str(), 1);
-    else
-      ::unsetenv("XDG_CONFIG_HOME");
-  }
-  static void UseConfig(const std::string& folder) { ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1); }
-
-  fenwolde::test::TempDir dir;
-  std::optional<std::string> oldConfig;
+  fenwolde::test::TempDir home_;
+  fenwolde::test::ScopedEnvironment env_;
 };
 
-TEST_F(DataProtectionTest, SecretsRoundTripAndNeverShowInClearText) {
-  EXPECT_EQ(DataProtectionKeyPath(), dir.File("user-a") + "/Quilmar/Fenwolde/data-protection.key");
-  for (const std::string& secret : {std::string(), std::string("p"), std::string("secret password"),
-                                    std::string(255, 'x'), std::string("\xc3\xa9t\xc3\xa9")}) {
-    const std::optional<std::string> sealed = ProtectForUser(secret);
-    ASSERT_TRUE(sealed.has_value()) << secret;
+TEST_F(DataProtection, SecretsRoundTripThroughPrintableText) {
+  const std::string secrets[] = {"s3cret pass", "", "p", "p\xC3\xA4ss=w;rd[]\t", std::string(255, 'x')};
+  for (const auto& secret : secrets) {
+    const auto sealed = ProtectForUser(secret);
+    ASSERT_TRUE(sealed);
+    EXPECT_EQ(sealed->find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+              std::string::npos);
     if (secret.size() > 3) {  // a letter or two may turn up in any base64 text
-      EXPECT_EQ(sealed->find(secret), std::string::npos) << secret;
+      EXPECT_EQ(sealed->find(secret), std::string::npos);
     }
-    for (char c : *sealed) ASSERT_TRUE(c > ' ' && c < 127) << "printable, one line: " << *sealed;
     EXPECT_EQ(UnprotectForUser(*sealed), secret);
   }
-  EXPECT_NE(*ProtectForUser("same"), *ProtectForUser("same")) << "a fresh nonce each time";
+  // A fresh nonce each time: equal secrets do not give equal stored values.
+  EXPECT_NE(*ProtectForUser("same"), *ProtectForUser("same"));
 }
 
-TEST_F(DataProtectionTest, KeyFileIsTheUsersAlone) {
-  ASSERT_TRUE(ProtectForUser("x").has_value());
+TEST_F(DataProtection, KeyFileIsPrivateToTheUser) {
+  EXPECT_EQ(DataProtectionKeyPath(), home_.File("config") + "/Quilmar/Fenwolde/data-protection.key");
+  ASSERT_TRUE(ProtectForUser("x"));
   struct stat st {};
   ASSERT_EQ(::stat(DataProtectionKeyPath().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, 32);
 }
 
-TEST_F(DataProtectionTest, ValuesThatDoNotOpenReadAsEmpty) {
-  const std::string sealed = *ProtectForUser("secret password");
-  std::string altered = sealed;
-  altered[altered.size() / 2] = altered[altered.size() / 2] == 'A' ? 'B' : 'A';
-  for (const std::string& value : {std::string("secret password"), std::string("not base64 !"),
-                                   std::string("AAAA"), altered, sealed.substr(0, sealed.size() - 4)}) {
-    EXPECT_EQ(UnprotectForUser(value), "") << value;
-  }
+TEST_F(DataProtection, KeyIsMadeOnceAndKept) {
+  const auto first = ProtectForUser("first");
+  ASSERT_TRUE(first);
+  const auto second = ProtectForUser("second");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(UnprotectForUser(*first), "first");
+  EXPECT_EQ(UnprotectForUser(*second), "second");
+}
 
-  // Another user (another key) cannot open it, and reading makes no key.
-  UseConfig(dir.File("user-b"));
-  EXPECT_EQ(UnprotectForUser(sealed), "");
+TEST_F(DataProtection, ValuesThatDoNotOpenReadAsEmpty) {
+  const auto sealed = ProtectForUser("s3cret");
+  ASSERT_TRUE(sealed);
+  std::string altered = *sealed;
+  altered[30] = altered[30] == 'A' ? 'B' : 'A';
+
+  const std::string cases[] = {"",
+                               "s3cret",
+                               "not base64 at all!",
+                               "QUJD",
+                               altered,
+                               sealed->substr(0, 40),  // shorter than nonce and tag
+                               sealed->substr(0, sealed->size() - 4)};
+  for (const auto& value : cases) EXPECT_EQ(UnprotectForUser(value), "") << value;
+}
+
+TEST_F(DataProtection, AnotherUsersKeyOpensNothingAndReadingMakesNoKey) {
+  const auto sealed = ProtectForUser("s3cret");
+  ASSERT_TRUE(sealed);
+
+  env_.Set("XDG_CONFIG_HOME", home_.File("other-user"));
+  EXPECT_EQ(UnprotectForUser(*sealed), "");
   EXPECT_FALSE(std::filesystem::exists(DataProtectionKeyPath()));
-  ASSERT_TRUE(ProtectForUser("other").has_value());
-  EXPECT_EQ(UnprotectForUser(sealed), "");
+  ASSERT_TRUE(ProtectForUser("own"));
+  EXPECT_EQ(UnprotectForUser(*sealed), "");
+}
+
+TEST_F(DataProtection, DamagedKeyFileIsNotReplaced) {
+  const auto sealed = ProtectForUser("s3cret");
+  ASSERT_TRUE(sealed);
+  std::filesystem::resize_file(DataProtectionKeyPath(), 5);
+  EXPECT_FALSE(ProtectForUser("new"));
+  EXPECT_EQ(UnprotectForUser(*sealed), "");
+  EXPECT_EQ(std::filesystem::file_size(DataProtectionKeyPath()), 5u);
 }
 
 }  // namespace
-}  // namespace platform

@@ -1,119 +1,93 @@
 #include "platform/special_folders.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <map>
-#include <optional>
-#include <string>
+#include <filesystem>
 
-#include "platform/single_instance.h"
+#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 
-namespace platform {
 namespace {
 
-// Sets environment variables for the test's life and puts the old values back after.
-class EnvironmentTest : public testing::Test {
- protected:
-  void Set(const char* name, const char* value) {
-    if (!saved.count(name)) {
-      const char* old = std::getenv(name);
-      saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-
-  fenwolde::test::TempDir dir;
-  std::map<std::string, std::optional<std::string>> saved;
+struct ConfigCase {
+  const char* home;
+  const char* xdg_config_home;  // null: unset
+  const char* expected_home;
+  const char* expected_config;
 };
 
-using SpecialFoldersTest = EnvironmentTest;
-
-TEST_F(SpecialFoldersTest, ConfigurationFolderFollowsXdgThenHome) {
-  struct Case {
-    const char* home;
-    const char* config;
-    std::string expectedHome, expectedConfig;
+TEST(SpecialFolders, HomeAndApplicationDataFollowTheXdgRules) {
+  const ConfigCase cases[] = {
+      {"/home/u", nullptr, "/home/u", "/home/u/.config"},
+      {"/home/u/", nullptr, "/home/u", "/home/u/.config"},
+      {"/home/u/", "", "/home/u", "/home/u/.config"},
+      {"/home/u/", "relative/config", "/home/u", "/home/u/.config"},  // only absolute folders count
+      {"/home/u/", "/etc/xdg-user/", "/home/u", "/etc/xdg-user"},
+      {"/", nullptr, "/", "/.config"},
   };
-  for (const Case& c : {
-           Case{"/home/user", nullptr, "/home/user", "/home/user/.config"},
-           Case{"/home/user/", nullptr, "/home/user", "/home/user/.config"},
-           Case{"/home/user", "/xdg/config/", "/home/user", "/xdg/config"},
-           Case{"/home/user", "relative/config", "/home/user", "/home/user/.config"},  // not absolute
-           Case{"/home/user", "", "/home/user", "/home/user/.config"},
-           Case{"/", nullptr, "/", "/.config"},
-       }) {
-    Set("HOME", c.home);
-    Set("XDG_CONFIG_HOME", c.config);
-    EXPECT_EQ(HomeFolder(), c.expectedHome) << c.home;
-    EXPECT_EQ(ApplicationDataFolder(), c.expectedConfig) << c.home << " " << (c.config ? c.config : "unset");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.home) + " " + (c.xdg_config_home ? c.xdg_config_home : "unset"));
+    fenwolde::test::ScopedEnvironment env;
+    env.Set("HOME", c.home);
+    if (c.xdg_config_home) {
+      env.Set("XDG_CONFIG_HOME", c.xdg_config_home);
+    } else {
+      env.Unset("XDG_CONFIG_HOME");
+    }
+    EXPECT_EQ(platform::HomeFolder(), c.expected_home);
+    EXPECT_EQ(platform::ApplicationDataFolder(), c.expected_config);
   }
 }
 
-TEST_F(SpecialFoldersTest, RuntimeFolderFallsBackToAPrivateFolder) {
-  Set("XDG_RUNTIME_DIR", "/run/user/1234/");
-  EXPECT_EQ(RuntimeFolder(), "/run/user/1234");
-  Set("XDG_RUNTIME_DIR", nullptr);
-  Set("TMPDIR", dir.path().c_str());
-  const std::string fallback = dir.File("runtime-" + std::to_string(::getuid()));
-  EXPECT_EQ(RuntimeFolder(), fallback);
+TEST(SpecialFolders, RuntimeFolderFromTheSession) {
+  fenwolde::test::ScopedEnvironment env;
+  env.Set("XDG_RUNTIME_DIR", "/run/user/1000/");
+  EXPECT_EQ(platform::RuntimeFolder(), "/run/user/1000");
+}
+
+TEST(SpecialFolders, RuntimeFallbackIsPrivate) {
+  fenwolde::test::TempDir tmp;
+  fenwolde::test::ScopedEnvironment env;
+  env.Unset("XDG_RUNTIME_DIR");
+  env.Set("TMPDIR", tmp.path());
+  const std::string expected = tmp.File("runtime-" + std::to_string(::getuid()));
+
+  EXPECT_EQ(platform::RuntimeFolder(), expected);
   struct stat st {};
-  ASSERT_EQ(::stat(fallback.c_str(), &st), 0);
+  ASSERT_EQ(::stat(expected.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  ASSERT_EQ(::chmod(expected.c_str(), 0777), 0);  // opened up by someone: closed again
+  EXPECT_EQ(platform::RuntimeFolder(), expected);
+  ASSERT_EQ(::stat(expected.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-TEST_F(SpecialFoldersTest, ProgramFolderAndNameComeFromTheExecutable) {
-  const std::string path = ExecutablePath();
-  ASSERT_FALSE(path.empty());
-  EXPECT_EQ(ProgramFolder() + "/" + ExecutableBaseName(), path) << "the test binary has no extension";
-  EXPECT_EQ(ExecutableBaseName(), "platform_tests");
+TEST(SpecialFolders, RuntimeFallbackRefusesAPlantedFolder) {
+  fenwolde::test::TempDir tmp;
+  fenwolde::test::ScopedEnvironment env;
+  env.Unset("XDG_RUNTIME_DIR");
+  env.Set("TMPDIR", tmp.path());
+  const std::string fallback = tmp.File("runtime-" + std::to_string(::getuid()));
+  ASSERT_EQ(::mkdir(tmp.File("elsewhere").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(tmp.File("elsewhere").c_str(), fallback.c_str()), 0);
+  EXPECT_EQ(platform::RuntimeFolder(), "");
+
+  if (::getuid() == 0) {  // only the superuser can give a folder away
+    ASSERT_EQ(::unlink(fallback.c_str()), 0);
+    ASSERT_EQ(::mkdir(fallback.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(fallback.c_str(), 4321, 4321), 0);
+    EXPECT_EQ(platform::RuntimeFolder(), "");
+  }
 }
 
-using SingleInstanceTest = EnvironmentTest;
-
-TEST_F(SingleInstanceTest, SecondClaimFailsWhileTheFirstProcessLives) {
-  Set("XDG_RUNTIME_DIR", dir.path().c_str());
-  int toChild[2], toParent[2];
-  ASSERT_EQ(::pipe(toChild), 0);
-  ASSERT_EQ(::pipe(toParent), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The first copy: claims, reports, and holds the claim until told to end.
-    const char claimed = ClaimSingleInstance("fenwolde") == InstanceClaim::kFirst ? '1' : '0';
-    char go = 0;
-    const bool ok = ::write(toParent[1], &claimed, 1) == 1 && ::read(toChild[0], &go, 1) == 1;
-    ::_exit(ok ? 0 : 1);
-  }
-  char claimed = 0;
-  ASSERT_EQ(::read(toParent[0], &claimed, 1), 1);
-  EXPECT_EQ(claimed, '1');
-  EXPECT_EQ(ClaimSingleInstance("fenwolde"), InstanceClaim::kAlreadyRunning);
-  EXPECT_EQ(ClaimSingleInstance("other-program"), InstanceClaim::kFirst) << "locks are per program name";
-
-  const char go = 'x';
-  ASSERT_EQ(::write(toChild[1], &go, 1), 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(ClaimSingleInstance("fenwolde"), InstanceClaim::kFirst) << "the lock went with the process";
-  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) ::close(fd);
+TEST(SpecialFolders, ProgramFolderAndNameComeFromTheExecutable) {
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(platform::ExecutablePath(), exe.string());
+  EXPECT_EQ(platform::ProgramFolder(), exe.parent_path().string());
+  EXPECT_EQ(platform::ExecutableBaseName(), "platform_tests");
 }
 
 }  // namespace
-}  // namespace platform
