@@ -207,7 +207,11 @@ bool CreateFromDib(imagekit::Image& image, const uint8_t* data, int size) {
     return Refuse(image, "bitmap data is truncated");
   }
 
-  if (!image.Create(int(h.width), int(h.height), kitBits)) {
+  // Uncompressed rows of the kit's own depth are copied over every byte below.
+  const bool copiedWhole = copiesRows && h.bits != 16 && h.bits != 32;
+  const bool created = copiedWhole ? image.CreateForOverwrite(int(h.width), int(h.height), kitBits)
+                                   : image.Create(int(h.width), int(h.height), kitBits);
+  if (!created) {
     std::string reason = image.LastError();
     return Refuse(image, reason.c_str());
   }
@@ -238,7 +242,7 @@ bool CreateFromDib(imagekit::Image& image, const uint8_t* data, int size) {
     }
     ConvertBitFields(image, pixels, h.bits, srcRowBytes, ChannelMask(red), ChannelMask(green),
                      ChannelMask(blue));
-  } else if (copiesRows) {
+  } else if (copiedWhole) {
     // Same row layout as the kit's image: one block copy.
     std::memcpy(image.Bits(), pixels, size_t(srcRowBytes * h.height));
   }

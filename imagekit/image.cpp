@@ -9,7 +9,11 @@ namespace {
 int PixelsPerMeter(int dpi) { return int(std::floor(dpi * 39.37007874015748 + 0.5)); }
 }  // namespace
 
-bool Image::Create(int width, int height, int bpp) {
+bool Image::Create(int width, int height, int bpp) { return Allocate(width, height, bpp, true); }
+
+bool Image::CreateForOverwrite(int width, int height, int bpp) { return Allocate(width, height, bpp, false); }
+
+bool Image::Allocate(int width, int height, int bpp, bool zeroPixels) {
   Destroy();
   if (width <= 0 || height <= 0) {
     SetLastError("CxImage::Create : width and height must be greater than zero");
@@ -24,7 +28,11 @@ bool Image::Create(int width, int height, int bpp) {
   }
   const int rowBytes = RowBytesFor(width, bpp);
   try {
-    pixels_.assign(size_t(rowBytes) * size_t(height), 0);
+    if (zeroPixels) {
+      pixels_.assign(size_t(rowBytes) * size_t(height), 0);
+    } else {
+      pixels_.resize(size_t(rowBytes) * size_t(height));
+    }
     palette_.assign(bpp <= 8 ? size_t(1) << bpp : 0, PaletteEntry{});
   } catch (const std::bad_alloc&) {
     Destroy();

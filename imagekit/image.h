@@ -37,6 +37,9 @@ class Image {
   // Replaces whatever the object held by a new image with all pixels 0 and a zeroed
   // palette. Refuses a width or height of 0 or less and images over kMaxMemory.
   bool Create(int width, int height, int bpp);
+  // As Create (same refusals and messages), but the pixels are left unset: only for
+  // callers that write every byte of every row, padding included, right after.
+  bool CreateForOverwrite(int width, int height, int bpp);
   void Destroy();
 
   bool IsValid() const { return !pixels_.empty(); }
@@ -84,6 +87,8 @@ class Image {
   void Transfer(Image& other);
 
  private:
+  bool Allocate(int width, int height, int bpp, bool zeroPixels);
+
   int width_ = 0;
   int height_ = 0;
   int bpp_ = 0;

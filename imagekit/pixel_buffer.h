@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace imagekit {
@@ -23,6 +25,17 @@ struct PixelAllocator {
 
   T* allocate(size_t n) { return static_cast<T*>(AllocatePixelMemory(n * sizeof(T))); }
   void deallocate(T* p, size_t) { FreePixelMemory(p); }
+
+  // Elements added without a value (resize(n)) stay unset, for rasters that are
+  // overwritten at once; assign(n, v) and resize(n, v) still write v.
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 
   friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
 };

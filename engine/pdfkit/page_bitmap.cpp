@@ -113,6 +113,9 @@ uint8_t* SplashBitmap::PageBmpImage() {
   // before it has moved.
   if (padded > len && height_ > 0) {
     for (int i = height_ - 1; i > 0; --i) std::memmove(rows + i * padded, rows + i * len, len);
+    // The padding would otherwise keep bytes of other rows, or of memory never written
+    // after the last one, and they end up in files.
+    for (int i = 0; i < height_; ++i) std::memset(rows + i * padded + len, 0, padded - len);
   }
   bmpMarker = kConvertedMarker;
   data_ = rows;

@@ -67,8 +67,8 @@ bool RasterOutputDevice::CopyFinishedRaster() {
   try {
     if (!pageRaster_ || pageRaster_->getWidth() != width || pageRaster_->getHeight() != height) {
       pageRaster_.reset();
-      pageRaster_ = std::make_unique<SplashBitmap>(width, height, rowPad_, colourMode_,
-                                                   colourMode_ != splashModeMono1, topDown_);
+      // Pages are handed on without transparency: no alpha plane.
+      pageRaster_ = std::make_unique<SplashBitmap>(width, height, rowPad_, colourMode_, false, topDown_);
     }
   } catch (const std::bad_alloc&) {
     return false;
@@ -85,9 +85,9 @@ bool RasterOutputDevice::CopyFinishedRaster() {
     for (int y = 0; y < height; ++y)
       std::memcpy(to + ptrdiff_t{y} * targetRow, from + ptrdiff_t{y} * sourceRow, rowBytes);
   }
-  if (source->getAlphaPtr() && pageRaster_->getAlphaPtr()) {
-    std::memcpy(pageRaster_->getAlphaPtr(), source->getAlphaPtr(), static_cast<size_t>(width) * height);
-  }
+  // poppler paints the next page on a raster of its own anyway; freeing this one now
+  // keeps one page copy fewer alive while the page is encoded.
+  delete takeBitmap();
   return true;
 }
 

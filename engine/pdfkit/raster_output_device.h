@@ -18,8 +18,10 @@ namespace pdfkit {
 //  - keeps the page raster within 14400 points of the page in either direction
 //    (ClampPageSize; the caller cuts the page with CPdfDocument::DrawPageSlice) and
 //    skips images over 14400 samples on a cut page,
-//  - copies each finished page into a pdfkit::SplashBitmap in one pass, so that the
-//    page can be handed on as a BMP image in memory.
+//  - copies each finished page into a pdfkit::SplashBitmap (colour only, no alpha
+//    plane) in one pass, so that the page can be handed on as a BMP image in memory,
+//    and frees poppler's own raster right after (getBitmap() is then 1x1 until the
+//    next page starts).
 //
 // Owns its rasters and font engine. Used by one thread at a time.
 class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {

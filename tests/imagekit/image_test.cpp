@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace imagekit {
 namespace {
 
@@ -15,11 +17,30 @@ TEST(Image, CreateRefusesEmptyAndOversizedImages) {
       {2147483647, 2147483647, 24, false, "CXIMAGE_MAX_MEMORY exceeded"},  // product overflows 32 bits
       {101, 50, 24, true, ""},
   };
-  for (const Case& c : cases) {
+  // The creation without zero-filled pixels refuses exactly the same.
+  for (auto create : {&Image::Create, &Image::CreateForOverwrite}) {
+    for (const Case& c : cases) {
+      Image image;
+      EXPECT_EQ((image.*create)(c.w, c.h, c.bpp), c.ok) << c.w << "x" << c.h;
+      EXPECT_EQ(image.LastError(), c.error);
+      EXPECT_EQ(image.IsValid(), c.ok);
+    }
+  }
+}
+
+TEST(Image, CreateZeroesPixelsAndPaletteWhateverWasThereBefore) {
+  for (int bpp : {8, 24}) {
     Image image;
-    EXPECT_EQ(image.Create(c.w, c.h, c.bpp), c.ok) << c.w << "x" << c.h;
-    EXPECT_EQ(image.LastError(), c.error);
-    EXPECT_EQ(image.IsValid(), c.ok);
+    ASSERT_TRUE(image.CreateForOverwrite(101, 7, bpp));
+    EXPECT_EQ(image.RowBytes(), Image::RowBytesFor(101, bpp));
+    EXPECT_EQ(image.Palette().size(), bpp == 8 ? 256u : 0u);
+    std::fill_n(image.Bits(), image.ImageBytes(), 0xA5);
+    for (PaletteEntry& e : image.Palette()) e = PaletteEntry{1, 2, 3, 4};
+    ASSERT_TRUE(image.Create(101, 7, bpp));
+    EXPECT_TRUE(std::all_of(image.Bits(), image.Bits() + image.ImageBytes(), [](uint8_t b) {
+      return b == 0;
+    })) << bpp;
+    for (const PaletteEntry& e : image.Palette()) EXPECT_EQ(e, PaletteEntry{}) << bpp;
   }
 }
 

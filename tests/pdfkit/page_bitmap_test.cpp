@@ -79,6 +79,7 @@ TEST_P(PageBitmapConversionTest, RowsEndUpPaddedAndBottomRowFirst) {
       ASSERT_EQ(row[3 * x + 1], uint8_t(y)) << "row " << r << " x " << x;
       ASSERT_EQ(row[3 * x + 2], 7) << "row " << r << " x " << x;
     }
+    for (int i = 3 * c.width; i < padded; ++i) ASSERT_EQ(row[i], 0) << "padding of row " << r;
   }
 }
 
