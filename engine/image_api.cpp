@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/image_job.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ auto Trap(int failure, Body body) noexcept -> decltype(body()) {
 }
 
 bool TooLong(const char* text, std::size_t limit) {
-  return text != nullptr && std::char_traits<char>::length(text) > limit;
+  return text != nullptr && platform::Utf8Length(text) > limit;
 }
 
 }  // namespace

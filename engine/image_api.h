@@ -23,7 +23,7 @@ inline constexpr int IMG_ERR_FILE_OPEN = -2;  // no path, path too long, or the 
 inline constexpr int IMG_ERR_DAMAGED = -3;    // the document does not open as a PDF
 inline constexpr int IMG_ERR_PASSWORD = -4;   // encrypted and neither password accepted
 inline constexpr int IMG_ERR_PAGE = -5;       // page out of range, not renderable, or beyond the pixel budget
-inline constexpr int IMG_ERR_CANCELLED = -6;  // the page was written, then the cancel query asked to stop
+inline constexpr int IMG_ERR_CANCELLED = -6;  // the cancel query asked to stop (see IMG_OPT_CANCEL_QUERY)
 inline constexpr int IMG_ERR_WRITE = -7;      // the page was rendered but its file was not written
 inline constexpr int IMG_ERR_HANDLE = -10;    // no handle
 inline constexpr int IMG_ERR_OPTION = -11;    // unknown option id, or a text longer than its field
@@ -48,10 +48,16 @@ inline constexpr int IMG_OPT_RENDER_TEXT = 16;       // value; 0 leaves ordinary
 inline constexpr int IMG_OPT_JPEG_MODE = 30;         // value; IMG_JPEG_ mode
 inline constexpr int IMG_OPT_RESERVED_40 = 40;       // value and pointer; kept when the value is non-zero
 inline constexpr int IMG_OPT_CANCEL_NOTIFY = 91;     // value: address of a void(int); kept when non-zero
-inline constexpr int IMG_OPT_CANCEL_QUERY = 92;      // value: address of an int(); kept when non-zero
-inline constexpr int IMG_OPT_RESERVED_93 = 93;       // value; handed to the writer, no effect on output
+// value: address of an int(); kept when non-zero. Answering 2 stops the conversion: asked
+// after every written page while IMG_OPT_CANCEL_NOTIFY is set too (the page is on disk), and
+// every few drawing operations while a page renders (the page is given up and writes no
+// file). Either way ImgConvertPage returns IMG_ERR_CANCELLED and a set notify gets 0. It is
+// called on the thread that converts, so it must only read a flag or the like.
+inline constexpr int IMG_OPT_CANCEL_QUERY = 92;
+inline constexpr int IMG_OPT_RESERVED_93 = 93;  // value; handed to the writer, no effect on output
 
-// Longest texts the engine holds; a longer text is refused, never cut.
+// Longest texts the engine holds, in characters (UTF-8 sequences, not bytes); a longer
+// text is refused, never cut.
 inline constexpr std::size_t IMG_MAX_PATH = 259;
 inline constexpr std::size_t IMG_MAX_PASSWORD = 127;
 inline constexpr std::size_t IMG_MAX_NAME = 255;
@@ -75,7 +81,8 @@ struct TextStamp {
   int textHeight = 0;
 };
 
-// Opens a PDF document; null passwords count as empty. Returns a handle (> 0), or
+// Opens a PDF document; null passwords count as empty. A password may be given as UTF-8
+// whatever the document's encryption (see pdfkit::CPdfDocument). Returns a handle (> 0), or
 // IMG_ERR_FILE_OPEN, IMG_ERR_DAMAGED, IMG_ERR_PASSWORD (also for a password longer than
 // IMG_MAX_PASSWORD). The output folder defaults to the PDF's folder and the base name to
 // its file name without extension. The caller owns the handle until ImgCloseDocument.
@@ -86,8 +93,9 @@ ImgHandle ImgLoadDocument(const char* pdfPath, const char* ownerPassword, const 
 // every page goes to folder + base name + ".tif" and name is ignored. Missing folders are
 // created. Returns IMG_OK, IMG_ERR_PAGE (nothing written), IMG_ERR_WRITE (rendered, file not
 // written, no partial file left; also for a name holding a '/' or a path longer than
-// IMG_MAX_PATH), IMG_ERR_CANCELLED (written, then the cancel query returned 2)
-// or IMG_ERR_HANDLE. The handle stays usable after any failure.
+// IMG_MAX_PATH), IMG_ERR_CANCELLED (the cancel query returned 2: while the page rendered,
+// then nothing is written, or after the page was written) or IMG_ERR_HANDLE. The handle stays usable after
+// any failure.
 int ImgConvertPage(ImgHandle h, int page, const char* name);
 
 // Closes the document and destroys the job; a merged TIFF file is complete only after this.

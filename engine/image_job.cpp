@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 
 #include "engine/image_writer.h"
 #include "engine/output_path.h"
 #include "engine/page_renderer.h"
+#include "platform/utf8_text.h"
 
 namespace engine {
 namespace {
 
 // The resolution steps of the pixel budget.
 constexpr int kDpiStep = 10;
+
+// What the cancel query answers to stop the conversion.
+constexpr int kCancelAnswer = 2;
 
 // A base name or page name names a file in the output folder, never a folder elsewhere.
 bool IsPlainFileName(std::string_view name) { return name.find('/') == std::string_view::npos; }
@@ -62,7 +67,7 @@ bool CImageJob::SetOutputFolder(const char* text) {
   std::optional<std::string> folder = FullPath(text, IMG_MAX_PATH);
   if (!folder) return false;
   if (folder->back() != '/') folder->push_back('/');
-  if (folder->size() > IMG_MAX_PATH) return false;
+  if (platform::Utf8Length(*folder) > IMG_MAX_PATH) return false;
   settings_.outputFolder = std::move(*folder);
   return true;
 }
@@ -70,7 +75,7 @@ bool CImageJob::SetOutputFolder(const char* text) {
 bool CImageJob::SetOutputName(const char* text) {
   if (text == nullptr || *text == '\0') return true;
   const std::string name(text);
-  if (name.size() > IMG_MAX_NAME || !IsPlainFileName(name)) return false;
+  if (platform::Utf8Length(name) > IMG_MAX_NAME || !IsPlainFileName(name)) return false;
   settings_.outputName = name;
   return true;
 }
@@ -110,8 +115,8 @@ bool CImageJob::SetTextStamp(const char* text, const char* fontName, int size, i
                              int textHeight) {
   const bool hasText = text != nullptr && *text != '\0';
   const bool hasFace = fontName != nullptr && *fontName != '\0';
-  if (hasText && std::char_traits<char>::length(text) > IMG_MAX_STAMP_TEXT) return false;
-  if (hasFace && std::char_traits<char>::length(fontName) > IMG_MAX_FONT_FACE) return false;
+  if (hasText && platform::Utf8Length(text) > IMG_MAX_STAMP_TEXT) return false;
+  if (hasFace && platform::Utf8Length(fontName) > IMG_MAX_FONT_FACE) return false;
 
   TextStamp& stamp = settings_.stamp;
   stamp.on = 1;
@@ -168,7 +173,7 @@ std::string CImageJob::OutputFilePath(int page, const char* name) const {
     std::snprintf(number, sizeof number, "_%03d.", page);
     path = settings_.outputFolder + settings_.outputName + number + extension;
   }
-  return path.size() > IMG_MAX_PATH ? std::string() : path;
+  return platform::Utf8Length(path) > IMG_MAX_PATH ? std::string() : path;
 }
 
 int CImageJob::ConvertPage(int page, const char* name) {
@@ -184,7 +189,15 @@ int CImageJob::ConvertPage(int page, const char* name) {
   renderer_->SetRenderOption(kRenderOptionRenderText, settings_.renderText, 0);
   const PageFit fit = FitPixelBudget(*renderer_, page, settings_.dpiX, settings_.dpiY);
   if (!fit.fits) return IMG_ERR_PAGE;
-  if (!renderer_->RenderPage(page)) return IMG_ERR_PAGE;
+  // A page may draw for minutes; the caller's cancel query can stop it midway.
+  const CancelQuery query = settings_.cancelQuery;
+  renderer_->SetStopQuery(query ? std::function<bool()>([query] { return query() == kCancelAnswer; })
+                                : std::function<bool()>());
+  if (!renderer_->RenderPage(page)) {
+    if (!renderer_->WasStopped()) return IMG_ERR_PAGE;
+    if (settings_.cancelNotify != nullptr) settings_.cancelNotify(0);
+    return IMG_ERR_CANCELLED;
+  }
 
   int imageSize = 0;
   unsigned char* image = renderer_->GetPageBmp(&imageSize);
@@ -206,7 +219,8 @@ int CImageJob::ConvertPage(int page, const char* name) {
   }
   if (!written) return IMG_ERR_WRITE;
 
-  if (settings_.cancelQuery != nullptr && settings_.cancelNotify != nullptr && settings_.cancelQuery() == 2) {
+  if (settings_.cancelQuery != nullptr && settings_.cancelNotify != nullptr &&
+      settings_.cancelQuery() == kCancelAnswer) {
     settings_.cancelNotify(0);
     return IMG_ERR_CANCELLED;
   }

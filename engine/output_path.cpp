@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/utf8_text.h"
+
 namespace engine {
 
 std::optional<std::string> FullPath(const char* path, std::size_t maxLength) {
@@ -15,7 +17,7 @@ std::optional<std::string> FullPath(const char* path, std::size_t maxLength) {
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   if (error) return std::nullopt;
   std::string full = absolute.lexically_normal().string();
-  if (full.size() > maxLength) return std::nullopt;
+  if (platform::Utf8Length(full) > maxLength) return std::nullopt;
   return full;
 }
 

@@ -121,8 +121,15 @@ int CPageRenderer::GetPageHeight(int page) {
   return p ? static_cast<int>(p->getCropHeight() * scaleY_ + 0.5) : 0;
 }
 
+bool CPageRenderer::AbortCheck(void* renderer) {
+  auto* self = static_cast<CPageRenderer*>(renderer);
+  if (!self->stopped_ && self->stopQuery_ && self->stopQuery_()) self->stopped_ = true;
+  return self->stopped_;
+}
+
 int CPageRenderer::RenderPage(int page) {
   pageReady_ = false;
+  stopped_ = false;
   if (!document_ || page < 1 || page > GetPageCount()) return 0;
   const double hDPI = zoom_ == 100 ? dpiX_ : scaleX_ * 72;
   const double vDPI = zoom_ == 100 ? dpiY_ : scaleY_ * 72;
@@ -148,11 +155,13 @@ int CPageRenderer::RenderPage(int page) {
   bool drawn = false;
   try {
     drawn = clamped ? document_->DrawPageSlice(device_.get(), page, hDPI, vDPI, 0, false, true, true, width,
-                                               height)
-                    : document_->DrawPage(device_.get(), page, hDPI, vDPI, 0, false, true, true);
+                                               height, AbortCheck, this)
+                    : document_->DrawPage(device_.get(), page, hDPI, vDPI, 0, false, true, true, AbortCheck,
+                                          this);
   } catch (const std::bad_alloc&) {
     return 0;
   }
+  if (stopped_) return 0;
   // When poppler cannot allocate the raster it falls back to 1x1 and draws on; a raster
   // of any other size than the page's is a failed page.
   const pdfkit::SplashBitmap* raster = device_->PageRaster();

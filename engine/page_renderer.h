@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace pdfkit {
@@ -50,8 +51,15 @@ class CPageRenderer {
 
   // Rasterises a page at the current zoom and resolution. 1 on success; 0 without a
   // document, for a page out of range, an empty crop box, a page that cannot be read
-  // or drawn, or when memory runs out (the document stays open for further pages).
+  // or drawn, when memory runs out (the document stays open for further pages), or
+  // when the stop query stopped the page (WasStopped()).
   int RenderPage(int page);
+
+  // Asked every few drawing operations while RenderPage draws; once it answers true the
+  // page is given up. Empty: pages run to their end.
+  void SetStopQuery(std::function<bool()> query) { stopQuery_ = std::move(query); }
+  // Whether the stop query stopped the last RenderPage.
+  bool WasStopped() const { return stopped_; }
 
   // The last rendered page as a complete BMP image; its size in bytes goes to *size.
   // Null without a document or before a page was rendered (*size untouched then).
@@ -71,6 +79,9 @@ class CPageRenderer {
 
  private:
   void UpdateScale();
+  // poppler's abort check: asks the stop query until it once says stop, then keeps
+  // saying so, since every nested content stream checks on its own.
+  static bool AbortCheck(void* renderer);
 
   std::unique_ptr<pdfkit::CPdfDocument> document_;
   std::unique_ptr<pdfkit::RasterOutputDevice> device_;
@@ -82,6 +93,8 @@ class CPageRenderer {
   int rasterWidth_ = 0;
   int rasterHeight_ = 0;
   bool pageReady_ = false;
+  std::function<bool()> stopQuery_;
+  bool stopped_ = false;
 };
 
 }  // namespace engine

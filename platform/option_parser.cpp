@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/utf8_text.h"
+
 namespace platform {
 namespace {
 
@@ -78,7 +80,7 @@ int TakeOption(const OptionSpec& option, int i, int argc, char* argv[], bool& ok
     }
     int operator()(const TextTarget& target) const {
       if (!value) return ok = false, 1;
-      *target.value = std::string(value, strnlen(value, target.limit));
+      *target.value = std::string(Utf8Prefix(value, target.limit));
       return 2;
     }
   };

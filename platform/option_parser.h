@@ -11,7 +11,7 @@
 
 namespace platform {
 
-// Where a text option's value goes. The value is cut to `limit` bytes; an option not
+// Where a text option's value goes. The value is cut to `limit` characters (UTF-8); an option not
 // given leaves the optional empty, so "not given" and "given as empty" stay apart.
 struct TextTarget {
   std::optional<std::string>* value;

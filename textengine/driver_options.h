@@ -30,7 +30,8 @@ struct DriverOptions {
   bool printHelp = false;
 };
 
-// Longest password taken; longer ones are cut. PDF 2.0 passwords are up to 127 bytes.
+// Longest password taken, in characters; longer ones are cut. PDF 2.0 passwords are up
+// to 127 bytes of UTF-8.
 inline constexpr std::size_t kMaxPasswordLength = 127;
 
 inline constexpr int kDriverOptionCount = 18;

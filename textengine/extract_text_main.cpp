@@ -1,5 +1,7 @@
 #include "textengine/extract_text_main.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -15,9 +17,13 @@
 #include "textengine/kit_globals_scope.h"
 #include "textengine/text_api.h"
 #include "textengine/text_extraction_device.h"
+#include "textengine/text_output_file.h"
 
 namespace textengine {
 namespace {
+
+// What the cancel query answers to stop the run.
+constexpr int kCancelAnswer = 2;
 
 EndOfLineKind KitEndOfLine(pdfkit::EndOfLine eol) {
   switch (eol) {
@@ -37,17 +43,28 @@ std::string DefaultTextFileName(const std::string& pdfFile, bool html) {
   return base + (html ? ".html" : ".txt");
 }
 
-// Closes a file unless it is standard output.
-struct FileCloser {
-  void operator()(FILE* file) const {
-    if (file != stdout) std::fclose(file);
+// Whether `textFile` is the very file `pdfFile` names (same device and inode, whatever
+// the spelling of the path): writing it would destroy the document.
+bool IsSameFile(const std::string& pdfFile, const std::string& textFile) {
+  struct stat pdf {};
+  struct stat text {};
+  return ::stat(pdfFile.c_str(), &pdf) == 0 && ::stat(textFile.c_str(), &text) == 0 &&
+         pdf.st_dev == text.st_dev && pdf.st_ino == text.st_ino;
+}
+
+// The abort check of a run: asks the caller's cancel query until it once answers stop,
+// and stops as well once the text file has failed (nothing more could be written).
+struct RunStop {
+  CancelQuery query;
+  const TextOutputFile* output;
+  bool cancelled = false;
+
+  static bool Check(void* data) {
+    auto* self = static_cast<RunStop*>(data);
+    if (!self->cancelled && self->query && self->query() == kCancelAnswer) self->cancelled = true;
+    return self->cancelled || self->output->Failed();
   }
 };
-using OutputFile = std::unique_ptr<FILE, FileCloser>;
-
-OutputFile OpenOutput(const std::string& name, const char* mode) {
-  return OutputFile(name == "-" ? stdout : std::fopen(name.c_str(), mode));
-}
 
 // A given password, even an empty one, as the kit's text; none when not given.
 std::unique_ptr<GooString> KitText(const std::optional<std::string>& text) {
@@ -57,7 +74,7 @@ std::unique_ptr<GooString> KitText(const std::optional<std::string>& text) {
 // The run after the arguments are parsed. `failure` tells the caller which code an
 // exception at the current step stands for.
 int Extract(const DriverOptions& options, const std::string& pdfFile, const char* textFileArg,
-            int* pageNumberOut, int& failure) {
+            int* pageNumberOut, CancelQuery cancelQuery, int& failure) {
   const bool physicalLayout = options.physicalLayout || options.fixedPitch != 0;
 
   KitGlobalsScope globals;
@@ -95,18 +112,22 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
   const int firstPage = options.firstPage < 1 ? 1 : options.firstPage;
   const int lastPage = options.lastPage < 1 || options.lastPage > pageCount ? pageCount : options.lastPage;
 
+  if (textFile != "-" && IsSameFile(pdfFile, textFile)) return TXT_EXIT_OUTPUT;
+  TextOutputFile output(textFile);
+  if (!output.IsOpen()) return TXT_EXIT_OUTPUT;  // "Couldn't open text file '...'"
   if (options.htmlMeta) {
-    OutputFile head = OpenOutput(textFile, "wb");
-    if (!head) return TXT_EXIT_OUTPUT;  // "Couldn't open text file '...'"
-    std::fputs("<html>\n<head>\n", head.get());
+    output.Write("<html>\n<head>\n");
     Object info = document->GetXRef()->getDocInfo();
-    if (info.isDict()) WriteInfoEntries(head.get(), info.getDict(), unicodeMap);
-    std::fputs("</head>\n<body>\n<pre>\n", head.get());
+    if (info.isDict()) output.Write(InfoEntries(info.getDict(), unicodeMap));
+    output.Write("</head>\n<body>\n<pre>\n");
   }
 
+  RunStop stop{cancelQuery, &output};
   {
-    TextExtractionDevice device(textFile.c_str(), physicalLayout, options.fixedPitch, options.rawOrder,
-                                options.htmlMeta);
+    // Inside <pre> the page text is escaped like the head, so it cannot change the page.
+    TextExtractionDevice device(
+        options.htmlMeta ? TextOutputFile::WriteEscapedText : TextOutputFile::WriteText, &output,
+        physicalLayout, options.fixedPitch, options.rawOrder);
     if (!device.isOk()) return TXT_EXIT_OUTPUT;
     device.setTextEOL(endOfLine);
     device.setTextPageBreaks(pageBreaks);
@@ -114,21 +135,19 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
     if (firstPage <= lastPage) {
       // A page that cannot be read adds no text; the others still do.
       document->DrawPages(&device, firstPage, lastPage, 72, 72, 0, /*useMediaBox=*/false, /*crop=*/true,
-                          /*printing=*/false);
+                          /*printing=*/false, RunStop::Check, &stop);
     }
   }
+  if (stop.cancelled) return TXT_EXIT_CANCELLED;
 
-  if (options.htmlMeta) {
-    OutputFile tail = OpenOutput(textFile, "ab");
-    if (!tail) return TXT_EXIT_OUTPUT;
-    std::fputs("</pre>\n</body>\n</html>\n", tail.get());
-  }
+  if (options.htmlMeta) output.Write("</pre>\n</body>\n</html>\n");
+  if (!output.Finish()) return TXT_EXIT_OUTPUT;
   return TXT_EXIT_OK;
 }
 
 }  // namespace
 
-int ExtractTextMain(int argc, char* argv[], int* pageNumberOut) {
+int ExtractTextMain(int argc, char* argv[], int* pageNumberOut, CancelQuery cancelQuery) {
   int failure = TXT_EXIT_ARGS;
   try {
     DriverOptions options;
@@ -138,7 +157,7 @@ int ExtractTextMain(int argc, char* argv[], int* pageNumberOut) {
       std::fputs(DriverBanner(options.printVersion).c_str(), stderr);
       return TXT_EXIT_ARGS;
     }
-    return Extract(options, argv[1], argc == 3 ? argv[2] : nullptr, pageNumberOut, failure);
+    return Extract(options, argv[1], argc == 3 ? argv[2] : nullptr, pageNumberOut, cancelQuery, failure);
   } catch (...) {
     // Out of memory inside the kit (or a kit failure of that kind): everything the run
     // made has been released on the way out.

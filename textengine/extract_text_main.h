@@ -3,6 +3,9 @@
 
 namespace textengine {
 
+// Asked while a run draws its pages; answering 2 stops the run.
+using CancelQuery = int (*)();
+
 // Runs one extraction with a pdftotext-style command line:
 //   argv[1] the PDF file, argv[2] the text file (optional: named after the PDF), and
 //   the options of DriverOptionTable anywhere. argv[0] is not read.
@@ -10,14 +13,18 @@ namespace textengine {
 // options are taken out) but neither freed nor kept. `pageNumberOut`, when not null,
 // receives the 1-based number of each page as it starts and keeps the last one.
 //
+// `cancelQuery`, when not null, is asked every few drawing operations and before each
+// page; answering 2 stops the run with 3 (TXT_EXIT_CANCELLED).
+//
 // Returns a TXT_EXIT_ code: 0 written; 1 the PDF did not open; 2 the text file could
-// not be written; 99 bad arguments, a version or usage request (written to standard
+// not be written (also a write that failed on the way, or a text file that is the PDF
+// itself); 3 stopped; 99 bad arguments, a version or usage request (written to standard
 // error), or an unknown text encoding. Running out of memory inside the kit ends the
 // run with 1 while opening the document, with 2 later, and 99 before; the run releases
 // all it made either way.
 //
 // Installs the kit's global configuration for the run and removes it at the end: runs
 // must not overlap each other or any other use of the kit.
-int ExtractTextMain(int argc, char* argv[], int* pageNumberOut);
+int ExtractTextMain(int argc, char* argv[], int* pageNumberOut, CancelQuery cancelQuery = nullptr);
 
 }  // namespace textengine

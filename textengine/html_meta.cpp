@@ -36,47 +36,59 @@ std::string EscapeBytes(std::string_view text) {
 
 }  // namespace
 
-void WriteInfoString(FILE* file, Dict* info, const char* key, const char* before, const char* after,
+void WriteInfoString(std::string& out, Dict* info, const char* key, const char* before, const char* after,
                      const UnicodeMap* map) {
   Object value = info->lookup(key);
   if (!value.isString()) return;
   const std::string& bytes = value.getString()->toStr();
-  std::fputs(before, file);
+  out += before;
   const bool utf16 = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xfe &&
                      static_cast<unsigned char>(bytes[1]) == 0xff;
   auto byteAt = [&bytes](std::size_t i) {
     return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
   };
-  for (std::size_t i = utf16 ? 2 : 0; i < bytes.size(); i += utf16 ? 2 : 1) {
-    const Unicode unit = utf16 ? (byteAt(i) << 8) | byteAt(i + 1) : byteAt(i);
+  const std::size_t step = utf16 ? 2 : 1;
+  for (std::size_t i = utf16 ? 2 : 0; i < bytes.size(); i += step) {
+    Unicode unit = utf16 ? (byteAt(i) << 8) | byteAt(i + 1) : byteAt(i);
+    // A surrogate pair is one character outside the basic plane.
+    if (utf16 && unit >= 0xd800 && unit <= 0xdbff && i + 3 < bytes.size()) {
+      const Unicode low = (byteAt(i + 2) << 8) | byteAt(i + 3);
+      if (low >= 0xdc00 && low <= 0xdfff) {
+        unit = 0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00);
+        i += step;
+      }
+    }
     if (const char* reference = MarkupReference(unit)) {
-      std::fputs(reference, file);
+      out += reference;
       continue;
     }
     char encoded[8];
     const int n = map->mapUnicode(unit, encoded, sizeof encoded);
-    std::fwrite(encoded, 1, n, file);
+    out.append(encoded, n);
   }
-  std::fputs(after, file);
+  out += after;
 }
 
-void WriteInfoDate(FILE* file, Dict* info, const char* key, const char* format) {
+void WriteInfoDate(std::string& out, Dict* info, const char* key, const char* before, const char* after) {
   Object value = info->lookup(key);
   if (!value.isString()) return;
   std::string_view date = value.getString()->toStr();
   if (date.starts_with("D:")) date.remove_prefix(2);
-  std::fprintf(file, format, EscapeBytes(date).c_str());
+  out += before + EscapeBytes(date) + after;
 }
 
-void WriteInfoEntries(FILE* file, Dict* info, const UnicodeMap* map) {
-  WriteInfoString(file, info, "Title", "<title>", "</title>\n", map);
+std::string InfoEntries(Dict* info, const UnicodeMap* map) {
+  std::string out;
+  WriteInfoString(out, info, "Title", "<title>", "</title>\n", map);
   static constexpr const char* kMetaKeys[] = {"Subject", "Keywords", "Author", "Creator", "Producer"};
   for (const char* key : kMetaKeys) {
     std::string before = std::string("<meta name=\"") + key + "\" content=\"";
-    WriteInfoString(file, info, key, before.c_str(), "\">\n", map);
+    WriteInfoString(out, info, key, before.c_str(), "\">\n", map);
   }
-  WriteInfoDate(file, info, "CreationDate", "<meta name=\"CreationDate\" content=\"%s\">\n");
-  WriteInfoDate(file, info, "ModDate", "<meta name=\"ModDate\" content=\"%s\">\n");
+  for (const char* key : {"CreationDate", "ModDate"}) {
+    WriteInfoDate(out, info, key, (std::string("<meta name=\"") + key + "\" content=\"").c_str(), "\">\n");
+  }
+  return out;
 }
 
 }  // namespace textengine

@@ -28,7 +28,8 @@ int TxtRunJob(TxtJob* job) {
     // The driver reorders this list of pointers; the strings stay in `args`.
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
-    return textengine::ExtractTextMain(static_cast<int>(argv.size()), argv.data(), job->pageNumberOut);
+    return textengine::ExtractTextMain(static_cast<int>(argv.size()), argv.data(), job->pageNumberOut,
+                                       job->cancelQuery);
   } catch (...) {
     return TXT_EXIT_ARGS;
   }

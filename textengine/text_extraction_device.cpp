@@ -6,6 +6,10 @@ TextExtractionDevice::TextExtractionDevice(const char* fileName, bool physicalLa
                                            bool rawOrder, bool append)
     : TextOutputDev(fileName, physicalLayout, physicalLayout ? fixedPitch : 0, rawOrder, append) {}
 
+TextExtractionDevice::TextExtractionDevice(TextOutputFunc write, void* stream, bool physicalLayout,
+                                           double fixedPitch, bool rawOrder)
+    : TextOutputDev(write, stream, physicalLayout, physicalLayout ? fixedPitch : 0, rawOrder) {}
+
 void TextExtractionDevice::startPage(int pageNum, GfxState* state, XRef* xref) {
   if (pageNumberOut) *pageNumberOut = pageNum;
   TextOutputDev::startPage(pageNum, state, xref);

@@ -6,7 +6,8 @@
 
 namespace textengine {
 
-// Writes the text of each page to a file as the page ends. Owns the file. Carries the
+// Writes the text of each page to a file (which it owns) or an output function as the
+// page ends. Carries the
 // renderText switch of all our devices (on), which text extraction does not consult.
 // One thread at a time.
 class TextExtractionDevice : public TextOutputDev, public pdfkit::OutputDeviceBase {
@@ -17,6 +18,9 @@ class TextExtractionDevice : public TextOutputDev, public pdfkit::OutputDeviceBa
   // the text in content-stream order.
   TextExtractionDevice(const char* fileName, bool physicalLayout, double fixedPitch, bool rawOrder,
                        bool append);
+  // Hands the text to `write` with `stream` instead of writing a file of its own.
+  TextExtractionDevice(TextOutputFunc write, void* stream, bool physicalLayout, double fixedPitch,
+                       bool rawOrder);
 
   // Borrowed; receives the 1-based number of each page as it starts. Null: no reports.
   int* pageNumberOut = nullptr;

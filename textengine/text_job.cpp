@@ -34,6 +34,10 @@ bool SetJobOption(TxtJob& job, int id, const char* text, intptr_t a, int b) {
     job.pageNumberOut = reinterpret_cast<int*>(a);
     return true;
   }
+  if (id == TXT_OPT_CANCEL_QUERY) {
+    job.cancelQuery = reinterpret_cast<int (*)()>(a);
+    return true;
+  }
   if (id < TXT_OPT_PAGE_RANGE || id > TXT_OPT_PAGE_BREAKS || !FitsInt(a)) return false;
   const int value = static_cast<int>(a);
   switch (id) {

@@ -17,6 +17,7 @@ struct TxtJob {
   std::optional<std::string> ownerPassword;
   std::optional<std::string> userPassword;
   int* pageNumberOut = nullptr;
+  int (*cancelQuery)() = nullptr;
   int firstPage = 0;  // 0: not set
   int lastPage = 0;   // 0: not set
   bool layout = true;

@@ -15,10 +15,12 @@
 #include "Catalog.h"
 #include "Object.h"
 #include "PDFDoc.h"
+#include "PDFDocEncoding.h"
 #include "Page.h"
 #include "Stream.h"
 #include "XRef.h"
 #include "goo/gfile.h"
+#include "platform/utf8_text.h"
 
 namespace pdfkit {
 namespace {
@@ -26,6 +28,24 @@ namespace {
 std::optional<GooString> OptionalPassword(const GooString* password) {
   if (!password) return std::nullopt;
   return GooString(password);
+}
+
+// A password typed as UTF-8 in the byte form that encryption revisions 2 to 4 check: one
+// PDFDocEncoding byte a character. None when that form is the same bytes (plain ASCII),
+// the text is no UTF-8, or a character has no such byte.
+std::optional<GooString> PdfDocEncodedPassword(const GooString* password) {
+  if (!password) return std::nullopt;
+  const std::string& text = password->toStr();
+  if (!platform::IsValidUtf8(text)) return std::nullopt;
+  std::string encoded;
+  for (const char32_t c : platform::DecodeUtf8(text)) {
+    const Unicode* end = pdfDocEncoding + 256;
+    const Unicode* entry = std::find(pdfDocEncoding + 1, end, static_cast<Unicode>(c));
+    if (entry == end) return std::nullopt;
+    encoded.push_back(static_cast<char>(entry - pdfDocEncoding));
+  }
+  if (encoded == text) return std::nullopt;
+  return GooString(encoded);
 }
 
 // A descriptor for reading a regular file, or -1. Anything else (a folder, a FIFO, a
@@ -72,14 +92,17 @@ void CPdfDocument::Open(const GooString* ownerPassword, const GooString* userPas
   }
   ReadHeaderVersion();
 
-  // poppler reads the cross-reference table (rebuilding it by scanning the file when it
-  // is broken), checks the passwords and reads the catalog; the stream becomes its own.
-  // The stream stays ours until PDFDoc's constructor has returned: when it throws,
-  // nothing else would free it.
-  auto stream = std::make_unique<FileStream>(file_.get(), 0, false, file_->size(), Object(objNull));
-  doc_ = std::make_unique<PDFDoc>(stream.get(), OptionalPassword(ownerPassword),
-                                  OptionalPassword(userPassword), guiData_);
-  stream.release();
+  OpenPdfDoc(OptionalPassword(ownerPassword), OptionalPassword(userPassword));
+  if (!doc_->isOk() && doc_->getErrorCode() == kPdfErrorEncrypted) {
+    // Revisions 2 to 4 take passwords as PDFDocEncoding bytes, while a password typed here
+    // is UTF-8; the bytes as given were tried first, so that form keeps working.
+    std::optional<GooString> owner = PdfDocEncodedPassword(ownerPassword);
+    std::optional<GooString> user = PdfDocEncodedPassword(userPassword);
+    if (owner || user) {
+      OpenPdfDoc(owner ? std::move(owner) : OptionalPassword(ownerPassword),
+                 user ? std::move(user) : OptionalPassword(userPassword));
+    }
+  }
   if (!doc_->isOk()) {
     const int code = doc_->getErrorCode();
     if (code == kPdfErrorEncrypted || code == kPdfErrorBadCatalog) SetProgress(5);
@@ -100,6 +123,17 @@ void CPdfDocument::Open(const GooString* ownerPassword, const GooString* userPas
     return;
   }
   ok_ = true;
+}
+
+void CPdfDocument::OpenPdfDoc(std::optional<GooString> ownerPassword, std::optional<GooString> userPassword) {
+  doc_.reset();
+  // poppler reads the cross-reference table (rebuilding it by scanning the file when it
+  // is broken), checks the passwords and reads the catalog; the stream becomes its own.
+  // The stream stays ours until PDFDoc's constructor has returned: when it throws,
+  // nothing else would free it.
+  auto stream = std::make_unique<FileStream>(file_.get(), 0, false, file_->size(), Object(objNull));
+  doc_ = std::make_unique<PDFDoc>(stream.get(), std::move(ownerPassword), std::move(userPassword), guiData_);
+  stream.release();
 }
 
 bool CPdfDocument::OpenFile() {
@@ -198,6 +232,7 @@ bool CPdfDocument::DrawPages(OutputDev* out, int firstPage, int lastPage, double
                              void* abortData) {
   bool allDrawn = true;
   for (int page = firstPage; page <= lastPage; ++page) {
+    if (abortCheck && abortCheck(abortData)) return false;
     allDrawn &= DrawPage(out, page, hDPI, vDPI, rotate, useMediaBox, crop, printing, abortCheck, abortData);
   }
   return allDrawn;

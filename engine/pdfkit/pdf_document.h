@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "goo/GooString.h"
@@ -40,7 +41,9 @@ using AbortCheck = bool (*)(void* data);
 // Never throws: running out of memory while opening gives kPdfErrorDamaged.
 class CPdfDocument {
  public:
-  // fileName is taken over; the passwords stay the caller's (null: none).
+  // fileName is taken over; the passwords stay the caller's (null: none). A password
+  // refused as given is tried once more in PDFDocEncoding when it is UTF-8 text with
+  // characters beyond ASCII (revisions 2 to 4 compare those bytes).
   // openMode 1 skips the page walk; 0 opens fully.
   // progressOut, when given, receives 3, then 5 and 7 once the cross-reference table
   // and the catalog are read, then one increment per page for up to 8 pages, 8 in all
@@ -84,13 +87,16 @@ class CPdfDocument {
   bool DrawPageSlice(OutputDev* out, int page, double hDPI, double vDPI, int rotate, bool useMediaBox,
                      bool crop, bool printing, int sliceWidth, int sliceHeight,
                      AbortCheck abortCheck = nullptr, void* abortData = nullptr);
-  // DrawPage for firstPage..lastPage in turn; false when any page failed to draw.
+  // DrawPage for firstPage..lastPage in turn; false when any page failed to draw. The
+  // abort check is also asked before each page; once it says stop, no further page starts.
   bool DrawPages(OutputDev* out, int firstPage, int lastPage, double hDPI, double vDPI, int rotate,
                  bool useMediaBox, bool crop, bool printing, AbortCheck abortCheck = nullptr,
                  void* abortData = nullptr);
 
  private:
   void Open(const GooString* ownerPassword, const GooString* userPassword);
+  // Makes doc_ over a new stream on file_: poppler's whole open with these passwords.
+  void OpenPdfDoc(std::optional<GooString> ownerPassword, std::optional<GooString> userPassword);
   bool OpenFile();
   void ReadHeaderVersion();
   bool WalkPages();

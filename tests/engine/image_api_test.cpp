@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/image_job.h"
+#include "platform/utf8_text.h"
 #include "small_pdf.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -18,6 +22,7 @@ using engine::ImageJobSettings;
 using engine::test::SmallPage;
 using engine::test::WriteSmallPdf;
 using fenwolde::test::CorpusPath;
+using fenwolde::test::FixturePath;
 using fenwolde::test::TempDir;
 
 // The handle is the job's address.
@@ -263,6 +268,120 @@ TEST(ImageApi, EncryptedDocumentOpensWithEitherPassword) {
     EXPECT_EQ(ImgGetPageCount(h), 30);
     EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
   }
+}
+
+// "中" three bytes in UTF-8: n of them are n characters and 3n bytes.
+std::string Chinese(std::size_t n) {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += "\xe4\xb8\xad";
+  return text;
+}
+
+TEST_F(ImageApiTest, LimitsCountCharactersNotBytes) {
+  // Three levels of 70 characters (a level holds at most 255 bytes here): over 210
+  // characters, over 630 bytes.
+  const std::string folder = dir_.path() + "/" + Chinese(70) + "/" + Chinese(70) + "/" + Chinese(70);
+  ASSERT_LE(platform::Utf8Length(folder) + 11, IMG_MAX_PATH) << "temporary folder too long for this test";
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, folder.c_str(), 0, nullptr), IMG_OK);
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_NAME, "\xe9\xa1\xb5", 0, nullptr), IMG_OK);
+  EXPECT_EQ(ImgConvertPage(handle_, 1, nullptr), IMG_OK);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/\xe9\xa1\xb5_001.jpg"));
+  const std::string tooDeep = folder + "/" + Chinese(IMG_MAX_PATH - platform::Utf8Length(folder));
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, tooDeep.c_str(), 0, nullptr), IMG_ERR_OPTION);
+
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_NAME, Chinese(IMG_MAX_NAME).c_str(), 0, nullptr), IMG_OK);
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_NAME, Chinese(IMG_MAX_NAME + 1).c_str(), 0, nullptr),
+            IMG_ERR_OPTION);
+  EXPECT_EQ(ImgSetTextStamp(handle_, Chinese(IMG_MAX_STAMP_TEXT).c_str(), Chinese(IMG_MAX_FONT_FACE).c_str(),
+                            12, 1, 400, 0, 0, 1, 0, 0, 0, 0),
+            IMG_OK);
+  EXPECT_EQ(ImgSetTextStamp(handle_, Chinese(IMG_MAX_STAMP_TEXT + 1).c_str(), nullptr, 12, 1, 400, 0, 0, 1, 0,
+                            0, 0, 0),
+            IMG_ERR_OPTION);
+  EXPECT_EQ(ImgSetTextStamp(handle_, nullptr, Chinese(IMG_MAX_FONT_FACE + 1).c_str(), 12, 1, 400, 0, 0, 1, 0,
+                            0, 0, 0),
+            IMG_ERR_OPTION);
+
+  // Passwords: 127 characters are taken (the document is not encrypted), 128 refused.
+  const std::string pdf = dir_.File("doc.pdf");
+  const ImgHandle h = ImgLoadDocument(pdf.c_str(), Chinese(IMG_MAX_PASSWORD).c_str(), nullptr);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+  EXPECT_EQ(ImgLoadDocument(pdf.c_str(), nullptr, Chinese(IMG_MAX_PASSWORD + 1).c_str()), IMG_ERR_PASSWORD);
+}
+
+TEST(ImageApi, Utf8PasswordsOpenLatin1EncryptedDocuments) {
+  // qpdf stored the passwords in PDFDocEncoding: user "pässwörd", owner "öwner€" (€ is A0).
+  const char* utf8User = "p\xc3\xa4ssw\xc3\xb6rd";
+  const char* latin1User = "p\xe4ssw\xf6rd";
+  const char* utf8Owner = "\xc3\xb6wner\xe2\x82\xac";
+  const char* pdfDocOwner = "\xf6wner\xa0";
+  struct Case {
+    const char* owner;
+    const char* user;
+    ImgHandle result;
+  };
+  const Case cases[] = {
+      {nullptr, utf8User, 1},
+      {nullptr, latin1User, 1},
+      {utf8Owner, nullptr, 1},
+      {pdfDocOwner, nullptr, 1},
+      {"wrong", utf8User, 1},
+      {nullptr, "p\xc3\xa4sswort", IMG_ERR_PASSWORD},
+      {utf8User, "x", IMG_ERR_PASSWORD},  // the user password is no owner password
+  };
+  for (const char* name : {"latin1-rc4-r2.pdf", "latin1-rc4-r3.pdf"}) {
+    const std::string path = FixturePath(name);
+    FENWOLDE_REQUIRE_FILE(path);
+    for (const Case& c : cases) {
+      const ImgHandle h = ImgLoadDocument(path.c_str(), c.owner, c.user);
+      EXPECT_EQ(h > 0 ? 1 : h, c.result)
+          << name << " " << (c.owner ? c.owner : "-") << " / " << (c.user ? c.user : "-");
+      if (h > 0) {
+        EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+      }
+    }
+  }
+}
+
+// The stop flag of the long-page tests, as a worker's Stop button would set it.
+std::atomic<int> g_stopAnswer{0};
+std::atomic<int> g_stopNotified{-1};
+int StopQuery() { return g_stopAnswer.load(); }
+void StopNotify(int value) { g_stopNotified = value; }
+
+TEST(ImageApi, StopDuringALongPageWritesNothing) {
+  const std::string path = FixturePath("slow-page.pdf");
+  FENWOLDE_REQUIRE_FILE(path);
+  TempDir dir;
+  g_stopAnswer = 0;
+  g_stopNotified = -1;
+  const ImgHandle h = ImgLoadDocument(path.c_str(), nullptr, nullptr);
+  ASSERT_GT(h, 0);
+  ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, dir.path().c_str(), 0, nullptr);
+  ImgSetOption(h, IMG_OPT_FORMAT, nullptr, IMG_FMT_PNG, nullptr);
+  ImgSetOption(h, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&StopQuery), nullptr);
+  ImgSetOption(h, IMG_OPT_CANCEL_NOTIFY, nullptr, reinterpret_cast<ImgOptionValue>(&StopNotify), nullptr);
+
+  using Clock = std::chrono::steady_clock;
+  std::atomic<int> result{0};
+  std::atomic<Clock::rep> returnedAt{0};
+  std::thread worker([&] {
+    result = ImgConvertPage(h, 1, nullptr);
+    returnedAt = Clock::now().time_since_epoch().count();
+  });
+  // The page draws for minutes; let it get well under way first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(result.load(), 0) << "the page ended before the stop";
+  const Clock::time_point stoppedAt = Clock::now();
+  g_stopAnswer = 2;
+  worker.join();
+
+  EXPECT_EQ(result.load(), IMG_ERR_CANCELLED);
+  EXPECT_EQ(g_stopNotified.load(), 0);
+  EXPECT_LT(Clock::time_point(Clock::duration(returnedAt.load())) - stoppedAt, std::chrono::seconds(1));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
 }
 
 }  // namespace

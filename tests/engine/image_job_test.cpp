@@ -253,7 +253,9 @@ TEST_F(ImageJobTest, CancelQueryIsAskedAfterEachWrittenPage) {
   g_queries = 0;
   g_queryAnswer = 2;
 
-  job_.SetCancelQuery(AnswerQuery);  // the query alone is never asked
+  // The query alone is not asked after a page (and this page is too short to be asked
+  // while it draws).
+  job_.SetCancelQuery(AnswerQuery);
   EXPECT_EQ(job_.ConvertPage(1, nullptr), IMG_OK);
   EXPECT_EQ(g_queries, 0);
 

@@ -54,6 +54,15 @@ TEST(OptionParser, TakesRecognisedOptionsAndKeepsTheRestInOrder) {
       // Texts are cut to their limit; an empty text is given, not missing.
       {{"-name", "abcdefgh", "a"}, true, {"a"}, false, 0, 0, "abcde"},
       {{"-name", "", "a"}, true, {"a"}, false, 0, 0, ""},
+      // The limit counts characters, not UTF-8 bytes; a byte that is no UTF-8 counts as one.
+      {{"-name", "\xe4\xb8\xad\xe6\x96\x87\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f", "a"},
+       true,
+       {"a"},
+       false,
+       0,
+       0,
+       "\xe4\xb8\xad\xe6\x96\x87\xc3\xa4\xc3\xb6\xc3\xbc"},
+      {{"-name", "\xff\xfe\xe4\xb8\xadxyz", "a"}, true, {"a"}, false, 0, 0, "\xff\xfe\xe4\xb8\xadxy"},
       // An entry that looks like an option but is not in the table stays positional.
       {{"a", "-bogus", "b"}, true, {"a", "-bogus", "b"}, false, 0, 0, std::nullopt},
       // "--" is taken out and ends the options.

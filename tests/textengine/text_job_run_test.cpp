@@ -1,0 +1,119 @@
+// Running text jobs: stopping them through the cancel query (and the text file that
+// leaves), and passwords typed as UTF-8.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+#include "textengine/text_api.h"
+
+namespace textengine {
+namespace {
+
+using fenwolde::test::FixturePath;
+
+struct JobDeleter {
+  void operator()(TxtJob* job) const { TxtFreeJob(job); }
+};
+using Job = std::unique_ptr<TxtJob, JobDeleter>;
+
+Job NewJob(const std::string& input, const std::string& output) {
+  Job job(TxtCreateJob());
+  EXPECT_EQ(TxtSetOption(job.get(), TXT_OPT_INPUT_FILE, input.c_str(), 0, 0), 1);
+  EXPECT_EQ(TxtSetOption(job.get(), TXT_OPT_OUTPUT_FILE, output.c_str(), 0, 0), 1);
+  return job;
+}
+
+// The Stop button's flag, and the page the job has reached.
+std::atomic<int> g_answer{0};
+std::atomic<int> g_stopAtPage{0};
+int g_page = 0;
+int AnswerFlag() { return g_answer.load(); }
+int StopAtPage() { return g_page >= g_stopAtPage ? 2 : 0; }
+
+TEST(TextJobRun, StopsDuringALongPageAndLeavesNoFile) {
+  const std::string pdf = FixturePath("slow-page.pdf");
+  FENWOLDE_REQUIRE_FILE(pdf);
+  fenwolde::test::TempDir dir;
+  const std::string text = dir.File("slow.txt");
+  Job job = NewJob(pdf, text);
+  g_answer = 0;
+  ASSERT_EQ(
+      TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<intptr_t>(&AnswerFlag), 0), 1);
+
+  using Clock = std::chrono::steady_clock;
+  std::atomic<int> result{-1};
+  std::atomic<Clock::rep> returnedAt{0};
+  std::thread worker([&] {
+    result = TxtRunJob(job.get());
+    returnedAt = Clock::now().time_since_epoch().count();
+  });
+  // The page draws for minutes; let it get well under way first.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(result.load(), -1) << "the job ended before the stop";
+  const Clock::time_point stoppedAt = Clock::now();
+  g_answer = 2;
+  worker.join();
+
+  EXPECT_EQ(result.load(), TXT_EXIT_CANCELLED);
+  EXPECT_LT(Clock::time_point(Clock::duration(returnedAt.load())) - stoppedAt, std::chrono::seconds(1));
+  EXPECT_FALSE(std::filesystem::exists(text));
+}
+
+TEST(TextJobRun, StopsBetweenPagesAndOtherAnswersGoOn) {
+  const std::string pdf = FixturePath("hundred-pages.pdf");
+  FENWOLDE_REQUIRE_FILE(pdf);
+  fenwolde::test::TempDir dir;
+  const std::string text = dir.File("pages.txt");
+  Job job = NewJob(pdf, text);
+  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_PAGE_OUT, nullptr, reinterpret_cast<intptr_t>(&g_page), 0), 1);
+  ASSERT_EQ(
+      TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<intptr_t>(&StopAtPage), 0), 1);
+
+  // Pages 1 to 3 were written when the stop came: the partial file goes too.
+  g_page = 0;
+  g_stopAtPage = 3;
+  EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED);
+  EXPECT_EQ(g_page, 3);
+  EXPECT_FALSE(std::filesystem::exists(text));
+
+  // Any answer but 2 lets the job run to its end (a page number it never reaches).
+  g_page = 0;
+  g_stopAtPage = 101;
+  EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_OK);
+  EXPECT_EQ(g_page, 100);
+  EXPECT_TRUE(std::filesystem::exists(text));
+}
+
+TEST(TextJobRun, Utf8PasswordsOpenLatin1EncryptedDocuments) {
+  fenwolde::test::TempDir dir;
+  struct Case {
+    int id;
+    const char* password;
+    int result;
+  };
+  const Case cases[] = {
+      {TXT_OPT_USER_PASSWORD, "p\xc3\xa4ssw\xc3\xb6rd", TXT_EXIT_OK},     // "pässwörd" typed as UTF-8
+      {TXT_OPT_USER_PASSWORD, "p\xe4ssw\xf6rd", TXT_EXIT_OK},             // its stored Latin-1 bytes
+      {TXT_OPT_OWNER_PASSWORD, "\xc3\xb6wner\xe2\x82\xac", TXT_EXIT_OK},  // "öwner€", € is A0 there
+      {TXT_OPT_USER_PASSWORD, "p\xc3\xa4sswort", TXT_EXIT_OPEN},
+  };
+  for (const char* name : {"latin1-rc4-r2.pdf", "latin1-rc4-r3.pdf"}) {
+    const std::string pdf = FixturePath(name);
+    FENWOLDE_REQUIRE_FILE(pdf);
+    for (const Case& c : cases) {
+      Job job = NewJob(pdf, dir.File("out.txt"));
+      ASSERT_EQ(TxtSetOption(job.get(), c.id, c.password, 0, 0), 1);
+      EXPECT_EQ(TxtRunJob(job.get()), c.result) << name << " " << c.password;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace textengine
