@@ -1,7 +1,9 @@
 #include "engine/page_range_parser.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <map>
 #include <string_view>
 
 namespace engine {
@@ -121,41 +123,64 @@ void CPageRangeParser::SetSyntaxError(const std::string& text) {
 }
 
 void CPageRangeParser::ExpandRanges() {
-  size_t total = 0;
+  // The pages are kept as runs, never one entry a page: a document may claim any page count.
+  runs_.clear();
   for (const PageRangeToken& token : tokens_) {
-    if (token.lastPage >= token.firstPage) total += size_t(token.lastPage - token.firstPage) + 1;
+    if (token.lastPage >= token.firstPage) runs_.push_back({token.firstPage, token.lastPage});
   }
-  pages_.clear();
-  pages_.reserve(total);
-  for (const PageRangeToken& token : tokens_) {
-    for (int64_t page = token.firstPage; page <= token.lastPage; ++page) pages_.push_back(int(page));
-  }
-  count_ = int(pages_.size());
-  readPosition_ = 0;
+  Rewind();
 }
 
-// Keeps the first occurrence of every page. Pages are limited to 1..page count, so a
-// table of seen pages makes this linear in the list's length.
+// Keeps the first occurrence of every page: each run loses the pages that earlier runs
+// hold, and what is left of it stays in place, in ascending order. The cost grows with
+// the number of runs, never with the pages.
 void CPageRangeParser::RemoveDuplicates() {
-  int highest = 0;
-  for (int page : pages_) highest = std::max(highest, page);
-  std::vector<bool> seen(size_t(highest) + 1, false);
-  for (int& page : pages_) {
-    if (seen[size_t(page)]) {
-      page = kRemoved;
-      --count_;
-    } else {
-      seen[size_t(page)] = true;
+  std::map<int, int> covered;  // first page -> last page of disjoint stretches yielded so far
+  std::vector<PageRun> kept;
+  for (const PageRun& run : runs_) {
+    int64_t next = run.first;  // the first page of the run not yet looked at
+    auto it = covered.upper_bound(run.first);
+    if (it != covered.begin() && std::prev(it)->second >= run.first) --it;
+    for (; it != covered.end() && it->first <= run.last && next <= run.last; ++it) {
+      if (it->first > next) kept.push_back({int(next), it->first - 1});
+      next = std::max<int64_t>(next, int64_t(it->second) + 1);
     }
+    if (next <= run.last) kept.push_back({int(next), run.last});
+    // Merge the run into the covered stretches, joining those it overlaps or touches.
+    int first = run.first;
+    int last = run.last;
+    auto merge = covered.upper_bound(first);
+    if (merge != covered.begin() && int64_t(std::prev(merge)->second) + 1 >= first) --merge;
+    while (merge != covered.end() && int64_t(merge->first) <= int64_t(last) + 1) {
+      first = std::min(first, merge->first);
+      last = std::max(last, merge->second);
+      merge = covered.erase(merge);
+    }
+    covered.emplace(first, last);
   }
+  runs_ = std::move(kept);
+  Rewind();
+}
+
+void CPageRangeParser::Rewind() {
+  int64_t total = 0;
+  for (const PageRun& run : runs_) total += int64_t(run.last) - run.first + 1;
+  count_ = int(std::min<int64_t>(total, INT_MAX));
+  runIndex_ = 0;
+  nextPage_ = runs_.empty() ? 0 : runs_.front().first;
+  yielded_ = 0;
 }
 
 int CPageRangeParser::GetNextPage() {
-  while (readPosition_ < pages_.size()) {
-    const int page = pages_[readPosition_++];
-    if (page > 0) return page;
+  if (yielded_ >= count_ || runIndex_ >= runs_.size()) return 0;
+  const int page = int(nextPage_);
+  ++yielded_;
+  if (nextPage_ < runs_[runIndex_].last) {
+    ++nextPage_;
+  } else if (++runIndex_ < runs_.size()) {
+    nextPage_ = runs_[runIndex_].first;
   }
-  return 0;
+  return page;
 }
 
 }  // namespace engine

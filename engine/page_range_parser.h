@@ -1,6 +1,7 @@
 // Turns a custom page-range text such as "1,3,8-10,-3,5-" into an ordered list of pages.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@ class CPageRangeParser {
 
   // The next page (1 or more), or 0 when none is left.
   int GetNextPage();
-  // How many pages GetNextPage yields in all.
+  // How many pages GetNextPage yields in all (at most INT_MAX). Memory does not grow with
+  // the pages: ranges are kept as runs.
   int GetCount() const { return count_; }
   // The reason of the last failed Parse; empty before one.
   const std::string& Message() const { return message_; }
@@ -48,12 +50,19 @@ class CPageRangeParser {
   void SetSyntaxError(const std::string& text);
   void ExpandRanges();
   void RemoveDuplicates();
+  // Counts the runs' pages and starts reading at the first.
+  void Rewind();
 
-  // The expanded pages in order; a removed duplicate holds kRemoved.
-  static constexpr int kRemoved = -1;
-  std::vector<int> pages_;
+  // A stretch of pages first..last (first <= last), yielded in ascending order.
+  struct PageRun {
+    int first;
+    int last;
+  };
+  std::vector<PageRun> runs_;
   int count_ = 0;
-  size_t readPosition_ = 0;
+  size_t runIndex_ = 0;
+  int64_t nextPage_ = 0;
+  int yielded_ = 0;
   std::string message_;
   std::vector<PageRangeToken> tokens_;
 };

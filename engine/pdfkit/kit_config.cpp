@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace pdfkit {
@@ -113,10 +112,14 @@ std::string FindKitConfigFile(const std::string& explicitFile) {
 KitConfig LoadKitConfig(const std::string& explicitFile) {
   std::string path = FindKitConfigFile(explicitFile);
   if (path.empty()) return {};
+  // Read no more than a configuration can sensibly hold: the name may lead to anything,
+  // /dev/zero or a huge file included.
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseKitConfig(text.str());
+  std::string text(kMaxConfigFileBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxConfigFileBytes) return {};
+  return ParseKitConfig(text);
 }
 
 }  // namespace pdfkit

@@ -2,6 +2,7 @@
 // depends on, shared by the text engine and the image engine's renderer.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,12 @@ KitConfig ParseKitConfig(std::string_view text);
 // else "xpdfrc" in the running program's folder. Returns empty when none opens.
 std::string FindKitConfigFile(const std::string& explicitFile = {});
 
-// The configuration from FindKitConfigFile's file, or the defaults when there is none.
+// Longest configuration file read; a longer one (or an endless one such as /dev/zero) is
+// refused whole, as if there were none. Real ones are a few kilobytes.
+inline constexpr std::size_t kMaxConfigFileBytes = 1 << 20;
+
+// The configuration from FindKitConfigFile's file, or the defaults when there is none
+// or it is longer than kMaxConfigFileBytes.
 // Reads the file system and the environment; any thread.
 KitConfig LoadKitConfig(const std::string& explicitFile = {});
 

@@ -5,12 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Catalog.h"
 #include "Object.h"
@@ -61,12 +62,6 @@ int OpenReadOnly(const std::string& path) {
     return -1;
   }
   return fd;
-}
-
-std::string WithCase(std::string text, int (*convert)(int)) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [convert](unsigned char c) { return static_cast<char>(convert(c)); });
-  return text;
 }
 
 }  // namespace
@@ -138,10 +133,9 @@ void CPdfDocument::OpenPdfDoc(std::optional<GooString> ownerPassword, std::optio
 
 bool CPdfDocument::OpenFile() {
   // Read access is all a conversion needs; the user's file is never opened writable.
-  const std::string name = fileName_->toStr();
-  int fd = OpenReadOnly(name);
-  if (fd < 0) fd = OpenReadOnly(WithCase(name, ::tolower));
-  if (fd < 0) fd = OpenReadOnly(WithCase(WithCase(name, ::tolower), ::toupper));
+  // Only the name given: on a file system that tells case apart, the same name in
+  // another case is another file.
+  const int fd = OpenReadOnly(fileName_->toStr());
   if (fd < 0) return false;
   file_ = GooFile::open(fd);  // owns fd from here on
   return file_ != nullptr;
@@ -154,9 +148,13 @@ void CPdfDocument::ReadHeaderVersion() {
   if (length < 5) return;
   for (int i = 0; i + 5 <= length && i <= 1018; ++i) {
     if (std::memcmp(header + i, "%PDF-", 5) != 0) continue;
-    std::string version(header + i + 5, header + length);
+    std::string_view version(header + i + 5, header + length);
     version = version.substr(0, version.find_first_of(" \t\r\n"));
-    pdfVersion_ = std::strtod(version.c_str(), nullptr);
+    // A decimal point whatever the process's locale says.
+    double value = 0;
+    if (std::from_chars(version.data(), version.data() + version.size(), value).ec == std::errc()) {
+      pdfVersion_ = value;
+    }
     return;
   }
 }

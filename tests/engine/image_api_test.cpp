@@ -245,6 +245,7 @@ TEST(ImageApi, OpenFailuresGiveTheirCodes) {
       {dir.path(), nullptr, nullptr, IMG_ERR_FILE_OPEN},
       {longPath, nullptr, nullptr, IMG_ERR_FILE_OPEN},
       {dir.File("not-a-pdf.pdf"), nullptr, nullptr, IMG_ERR_DAMAGED},
+      {dir.File("NOT-A-PDF.PDF"), nullptr, nullptr, IMG_ERR_FILE_OPEN},  // another case is another name
       {CorpusPath("qpdf-bad1.pdf"), nullptr, nullptr, IMG_ERR_DAMAGED},
       {CorpusPath("derived-empty-0-bytes.pdf"), nullptr, nullptr, IMG_ERR_DAMAGED},
       {CorpusPath("qpdf-issue-146.pdf"), nullptr, nullptr, IMG_ERR_DAMAGED},

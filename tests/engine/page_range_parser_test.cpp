@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,51 @@ TEST(PageRangeParser, RemovesDuplicatesOfAHundredThousandPages) {
   const std::vector<int> pages = ReadAll(parser);
   ASSERT_EQ(pages.size(), 100000u);
   for (int i = 0; i < 100000; ++i) ASSERT_EQ(pages[size_t(i)], i + 1);
+}
+
+// A document may claim any page count: what the parser holds does not grow with it, and
+// duplicates still come out in their first places.
+TEST(PageRangeParser, EnormousPageCountsKeepRunsNotPages) {
+  struct Case {
+    const char* text;
+    bool keepDuplicates;
+    int count;
+    std::vector<int> head;  // the first pages yielded
+  };
+  const Case cases[] = {
+      {"1-", true, INT_MAX, {1, 2, 3}},
+      {"5,1-,1-", true, INT_MAX, {5, 1, 2}},  // more than INT_MAX pages: the count stops there
+      {"5,3-7,1-", false, INT_MAX, {5, 3, 4, 6, 7, 1, 2, 8}},
+      {"2147483647,2147483640-", false, 8, {INT_MAX, 2147483640, 2147483641}},
+  };
+  for (const Case& c : cases) {
+    CPageRangeParser parser;
+    ASSERT_TRUE(parser.Parse(c.text, INT_MAX, c.keepDuplicates)) << c.text;
+    EXPECT_EQ(parser.GetCount(), c.count) << c.text;
+    std::vector<int> head;
+    for (size_t i = 0; i < c.head.size(); ++i) head.push_back(parser.GetNextPage());
+    EXPECT_EQ(head, c.head) << c.text;
+  }
+}
+
+TEST(PageRangeParser, DuplicatesLeaveEveryFirstPlaceInAnyOrderOfRanges) {
+  // Checked against a plain one-entry-a-page expansion over many small overlapping texts.
+  const char* texts[] = {"3-5,1-4,2,6-,4-8,1", "9-3,2-2,2,10-12,1-20", "-3,5-,4,2-6,7-9,1-"};
+  for (const char* text : texts) {
+    for (bool keep : {true, false}) {
+      CPageRangeParser parser;
+      ASSERT_TRUE(parser.Parse(text, 15, keep));
+      std::vector<int> expected;
+      std::vector<bool> seen(16, false);
+      CPageRangeParser all;
+      ASSERT_TRUE(all.Parse(text, 15, true));
+      for (int page : ReadAll(all)) {
+        if (keep || !seen[size_t(page)]) expected.push_back(page);
+        seen[size_t(page)] = true;
+      }
+      EXPECT_EQ(ReadAll(parser), expected) << text << (keep ? " keeping" : " removing") << " duplicates";
+    }
+  }
 }
 
 }  // namespace

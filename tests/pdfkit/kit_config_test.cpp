@@ -101,6 +101,25 @@ TEST(KitConfig, FindsTheGivenFileThenTheOneInHome) {
   EXPECT_EQ(LoadKitConfig(explicitFile).endOfLine, EndOfLine::kMac);
 }
 
+TEST(KitConfig, AFileBeyondAnySaneSizeIsRefusedWhole) {
+  fenwolde::test::TempDir home;
+  ScopedHome scope(home.path());
+  const std::string settings = "textEOL dos\n";
+  struct Case {
+    std::size_t padding;  // comment bytes after the settings
+    EndOfLine expected;
+  };
+  for (Case c : {Case{kMaxConfigFileBytes - settings.size(), EndOfLine::kDos},
+                 Case{kMaxConfigFileBytes - settings.size() + 1, EndOfLine::kUnix}}) {
+    WriteFile(home.File("xpdfrc"), settings + "#" + std::string(c.padding - 1, 'x'));
+    EXPECT_EQ(LoadKitConfig().endOfLine, c.expected) << c.padding;
+  }
+  // An endless file: only a bounded part is ever read.
+  std::filesystem::remove(home.File("xpdfrc"));
+  std::filesystem::create_symlink("/dev/zero", home.File("xpdfrc"));
+  EXPECT_EQ(LoadKitConfig(), KitConfig{});
+}
+
 TEST(KitConfig, WithoutHomeLooksInTheCurrentFolder) {
   fenwolde::test::TempDir folder;
   WriteFile(folder.File("xpdfrc"), "textPageBreaks no\n");

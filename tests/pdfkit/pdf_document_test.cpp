@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -119,17 +121,16 @@ TEST_F(PdfDocumentTest, OnlyRegularFilesOpenAndOpeningNeverWaits) {
   }
 }
 
-TEST_F(PdfDocumentTest, NameRetriesInLowerAndThenUpperCase) {
+TEST_F(PdfDocumentTest, OnlyTheNameGivenOpensNeverAnotherCase) {
   fenwolde::test::TempDir dir;
-  std::filesystem::copy_file(FixturePath("three-pages.pdf"), dir.File("lower.pdf"));
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::copy_file(FixturePath("three-pages.pdf"), dir.File("sub/other.pdf"));
   std::filesystem::copy_file(FixturePath("three-pages.pdf"), dir.File("UPPER.PDF"));
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir.path());
-  for (const char* name : {"LOWER.PDF", "Lower.pdf", "upper.pdf", "Upper.Pdf"}) {
-    EXPECT_TRUE(OpenDocument(name)->IsOk()) << name;
+  for (const char* name : {"SUB/OTHER.PDF", "sub/OTHER.PDF", "Sub/other.pdf", "upper.pdf", "UPPER.pdf"}) {
+    EXPECT_EQ(OpenDocument(dir.File(name))->GetErrorCode(), kPdfErrorOpenFile) << name;
   }
-  EXPECT_EQ(OpenDocument("Other.pdf")->GetErrorCode(), kPdfErrorOpenFile);
-  std::filesystem::current_path(previous);
+  for (const char* name : {"sub/other.pdf", "UPPER.PDF"})
+    EXPECT_TRUE(OpenDocument(dir.File(name))->IsOk()) << name;
 }
 
 TEST_F(PdfDocumentTest, ProgressCountsTheOpenAndThePageWalk) {
@@ -179,6 +180,21 @@ TEST_F(PdfDocumentTest, HeaderVersionIsReadWhereverTheHeaderStarts) {
   EXPECT_TRUE(shifted->IsOk());
   EXPECT_DOUBLE_EQ(shifted->GetPdfVersion(), 1.4);
   EXPECT_DOUBLE_EQ(OpenDocument(FixturePath("not-a-pdf.pdf"))->GetPdfVersion(), 0);
+}
+
+TEST_F(PdfDocumentTest, HeaderVersionIgnoresTheLocalesDecimalComma) {
+  // A locale whose decimal separator is a comma, made for this test.
+  fenwolde::test::TempDir dir;
+  int status = -1;
+  fenwolde::test::RunCommand("localedef -i de_DE -f UTF-8 '" + dir.File("de_DE.UTF-8") + "' 2>&1", &status);
+  ::setenv("LOCPATH", dir.path().c_str(), 1);
+  const char* locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  ::unsetenv("LOCPATH");
+  if (locale == nullptr) GTEST_SKIP() << "no locale with a decimal comma could be made";
+  ASSERT_EQ(std::strtod("1.5", nullptr), 1.0) << "the locale reads a decimal comma";
+  const double version = OpenDocument(FixturePath("text-and-type3.pdf"))->GetPdfVersion();
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_DOUBLE_EQ(version, 1.4);
 }
 
 TEST_F(PdfDocumentTest, DamagedPageEntryDrawsNothingAndSaysSo) {

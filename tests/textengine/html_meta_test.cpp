@@ -23,7 +23,14 @@ std::string Utf16(const std::u16string& text) {
   return bytes;
 }
 
-TEST(HtmlMeta, HeadCarriesTheInformationEntriesEscaped) {
+std::string Escaped(const std::string& text) {
+  std::string escaped;
+  for (char c : text)
+    escaped += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+  return escaped;
+}
+
+TEST(HtmlMeta, HeadAndPageTextAreEscaped) {
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> info;
@@ -39,6 +46,7 @@ TEST(HtmlMeta, HeadCarriesTheInformationEntriesEscaped) {
       {"Title", Utf16(u"<T\u03a9> & \u00e9")},
       {"Subject", "caf\xe9"},
       {"Keywords", std::string("\xfe\xff\x00\x41\x01", 5)},  // odd last byte: pairs with a zero byte, U+0100
+      {"Author", Utf16(u"\U0001F600!")},  // a surrogate pair: one character outside the basic plane
   };
   const std::vector<Case> cases = {
       {"UTF-8",
@@ -48,6 +56,7 @@ TEST(HtmlMeta, HeadCarriesTheInformationEntriesEscaped) {
        "<title>&lt;T\xce\xa9&gt; &amp; \xc3\xa9</title>\n"
        "<meta name=\"Subject\" content=\"caf\xc3\xa9\">\n"
        "<meta name=\"Keywords\" content=\"A\xc4\x80\">\n"
+       "<meta name=\"Author\" content=\"\xf0\x9f\x98\x80!\">\n"
        "<meta name=\"Producer\" content=\"a &quot;quoted&quot; &lt;b&gt;maker&lt;/b&gt; &amp; co\">\n"
        "<meta name=\"CreationDate\" content=\"20240102030405+01'00'\">\n"
        "<meta name=\"ModDate\" content=\"2023-05\">\n"},
@@ -59,6 +68,7 @@ TEST(HtmlMeta, HeadCarriesTheInformationEntriesEscaped) {
        "<title>&lt;T&gt; &amp; \xe9</title>\n"
        "<meta name=\"Subject\" content=\"caf\xe9\">\n"
        "<meta name=\"Keywords\" content=\"A\">\n"
+       "<meta name=\"Author\" content=\"!\">\n"
        "<meta name=\"Producer\" content=\"a &quot;quoted&quot; &lt;b&gt;maker&lt;/b&gt; &amp; co\">\n"
        "<meta name=\"CreationDate\" content=\"20240102030405+01'00'\">\n"
        "<meta name=\"ModDate\" content=\"2023-05\">\n"},
@@ -77,7 +87,7 @@ TEST(HtmlMeta, HeadCarriesTheInformationEntriesEscaped) {
   for (const Case& c : cases) {
     fenwolde::test::TempDir dir;
     test::TestPdf pdf;
-    pdf.pages = {{"Hello"}, {"World"}};
+    pdf.pages = {{"Hello <b>&amp;"}, {"World</pre><p>"}};  // page text is escaped too
     pdf.info = c.info;
     pdf.infoObjects = c.infoObjects;
     test::WriteTestPdf(dir.File("doc.pdf"), pdf);
@@ -90,7 +100,7 @@ TEST(HtmlMeta, HeadCarriesTheInformationEntriesEscaped) {
     ASSERT_EQ(RunExtraction(html), TXT_EXIT_OK) << c.what;
 
     EXPECT_EQ(ReadFile(dir.File("doc.html")), "<html>\n<head>\n" + c.head + "</head>\n<body>\n<pre>\n" +
-                                                  ReadFile(dir.File("plain.txt")) +
+                                                  Escaped(ReadFile(dir.File("plain.txt"))) +
                                                   "</pre>\n</body>\n</html>\n")
         << c.what;
   }
