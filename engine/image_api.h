@@ -94,8 +94,8 @@ ImgHandle ImgLoadDocument(const char* pdfPath, const char* ownerPassword, const 
 // created. Returns IMG_OK, IMG_ERR_PAGE (nothing written), IMG_ERR_WRITE (rendered, file not
 // written, no partial file left; also for a name holding a '/' or a path longer than
 // IMG_MAX_PATH), IMG_ERR_CANCELLED (the cancel query returned 2: while the page rendered,
-// then nothing is written, or after the page was written) or IMG_ERR_HANDLE. The handle stays usable after
-// any failure.
+// then nothing is written, or after the page was written) or IMG_ERR_HANDLE. The handle
+// stays usable after any failure.
 int ImgConvertPage(ImgHandle h, int page, const char* name);
 
 // Closes the document and destroys the job; a merged TIFF file is complete only after this.
