@@ -1,6 +1,7 @@
 #include "engine/image_job.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -20,6 +21,19 @@ constexpr int kDpiStep = 10;
 // What the cancel query answers to stop the conversion.
 constexpr int kCancelAnswer = 2;
 
+// Whether a width x height raster of 3 bytes a pixel stays below the budget. Either side
+// alone at the budget fails first, so the product cannot overflow.
+bool WithinPixelBudget(long long width, long long height) {
+  if (width == 0 || height == 0) return true;
+  if (width >= kPixelBudgetBytes || height >= kPixelBudgetBytes) return false;
+  return 3 * width * height < kPixelBudgetBytes;
+}
+
+// dpi lowered by the factor step / larger, rounded, at least 1.
+int ProportionalDpi(int dpi, int step, int larger) {
+  return std::max(1, int((static_cast<long long>(dpi) * step + larger / 2) / larger));
+}
+
 // A base name or page name names a file in the output folder, never a folder elsewhere.
 bool IsPlainFileName(std::string_view name) { return name.find('/') == std::string_view::npos; }
 
@@ -31,10 +45,18 @@ PageFit FitPixelBudget(CPageRenderer& renderer, int page, int dpiX, int dpiY) {
   fit.dpiY = dpiY;
   fit.requestedWidth = fit.width = renderer.GetPageWidth(page);
   fit.requestedHeight = fit.height = renderer.GetPageHeight(page);
-  while (3LL * fit.width * fit.height >= kPixelBudgetBytes) {
-    if (fit.dpiX <= kDpiStep || fit.dpiY <= kDpiStep) return fit;
-    fit.dpiX -= kDpiStep;
-    fit.dpiY -= kDpiStep;
+  // A page measuring beyond int at the resolution asked for has no target any raster or
+  // file could have.
+  if (fit.requestedWidth == INT_MAX || fit.requestedHeight == INT_MAX) return fit;
+  // The larger resolution steps down by 10; the other follows in the same proportion, so
+  // the page keeps its shape.
+  const int larger = std::max(dpiX, dpiY);
+  int step = larger;
+  while (!WithinPixelBudget(fit.width, fit.height)) {
+    if (step <= kDpiStep) return fit;
+    step -= kDpiStep;
+    fit.dpiX = ProportionalDpi(dpiX, step, larger);
+    fit.dpiY = ProportionalDpi(dpiY, step, larger);
     renderer.SetRenderOption(kRenderOptionResolution, fit.dpiX, fit.dpiY);
     fit.width = renderer.GetPageWidth(page);
     fit.height = renderer.GetPageHeight(page);

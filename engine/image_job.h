@@ -58,9 +58,10 @@ struct PageFit {
 inline constexpr long long kPixelBudgetBytes = 268435456;
 
 // Measures page at the renderer's current zoom and at dpiX, dpiY and, while the 24-bit raster
-// would take kPixelBudgetBytes or more, lowers both resolutions by 10 and measures again.
-// Fails once a resolution is 10 or less and the page still does not fit. The renderer keeps
-// the resolution of the last measure.
+// would take kPixelBudgetBytes or more, lowers the larger resolution by 10 and the other in
+// the same proportion (the page keeps its shape), and measures again. Fails once the larger
+// resolution is 10 or less and the page still does not fit, and at once for a page that
+// measures beyond int. The renderer keeps the resolution of the last measure.
 PageFit FitPixelBudget(CPageRenderer& renderer, int page, int dpiX, int dpiY);
 
 // Whether a page rendered to rasterWidth x rasterHeight was turned a quarter by its own

@@ -29,6 +29,14 @@ bool PagePixels(double points, double dpi, int* pixels) {
   return true;
 }
 
+// The measure of a page edge: points x scale + 0.5, truncated. An edge beyond int (a page
+// box of billions of points) measures INT_MAX, which no raster can be.
+int MeasuredPixels(double points, double scale) {
+  const double exact = points * scale + 0.5;
+  if (!(exact < INT_MAX)) return INT_MAX;
+  return exact > 0 ? static_cast<int>(exact) : 0;
+}
+
 }  // namespace
 
 CPageRenderer::CPageRenderer() {
@@ -112,13 +120,13 @@ int CPageRenderer::SetRenderOption(int type, int a, int b) {
 int CPageRenderer::GetPageWidth(int page) {
   if (!document_ || page < 1 || page > GetPageCount()) return 0;
   const Page* p = document_->GetPage(page);
-  return p ? static_cast<int>(p->getCropWidth() * scaleX_ + 0.5) : 0;
+  return p ? MeasuredPixels(p->getCropWidth(), scaleX_) : 0;
 }
 
 int CPageRenderer::GetPageHeight(int page) {
   if (!document_ || page < 1 || page > GetPageCount()) return 0;
   const Page* p = document_->GetPage(page);
-  return p ? static_cast<int>(p->getCropHeight() * scaleY_ + 0.5) : 0;
+  return p ? MeasuredPixels(p->getCropHeight(), scaleY_) : 0;
 }
 
 bool CPageRenderer::AbortCheck(void* renderer) {

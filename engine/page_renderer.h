@@ -45,11 +45,13 @@ class CPageRenderer {
   int SetRenderOption(int type, int a, int b);
 
   // Crop box size (without the page's own rotation) x scale + 0.5, truncated; 0 without
-  // a document or for a page outside 1..GetPageCount().
+  // a document or for a page outside 1..GetPageCount(); INT_MAX for an edge beyond int.
   int GetPageWidth(int page);
   int GetPageHeight(int page);
 
-  // Rasterises a page at the current zoom and resolution. 1 on success; 0 without a
+  // Rasterises a page at the current zoom and resolution; a page beyond the device's size
+  // limit is drawn whole at a lower resolution, so its raster is smaller than its measure
+  // but of the same shape. 1 on success; 0 without a
   // document, for a page out of range, an empty crop box, a page that cannot be read
   // or drawn, when memory runs out (the document stays open for further pages), or
   // when the stop query stopped the page (WasStopped()).

@@ -236,6 +236,41 @@ TEST_F(ImageJobTest, PageBeyondTheBudgetAtTheLowestStepFailsAndWritesNothing) {
   EXPECT_EQ(job_.settings().dpiX, 72);  // the job keeps the requested resolution
 }
 
+// A page box beyond int has no raster and no target: refused, nothing written.
+TEST_F(ImageJobTest, PageBoxBeyondIntIsRefused) {
+  OpenSmallPdf({SmallPage{3e9, 3e9, 0}, SmallPage{3e9, 100, 0}});
+  job_.SetFormat(IMG_FMT_PNG);
+  job_.SetOutputFolder(OutputFolder().c_str());
+  EXPECT_EQ(job_.ConvertPage(1, nullptr), IMG_ERR_PAGE);
+  EXPECT_EQ(job_.ConvertPage(2, nullptr), IMG_ERR_PAGE);
+  EXPECT_FALSE(std::filesystem::exists(OutputFolder()));
+}
+
+// Squares at unequal resolutions beyond the budget: both resolutions fall in the same
+// proportion, so the raster keeps the page's shape and always fits (300 x 150 dpi used to
+// run the lower one down to 10 first and fail).
+TEST(PixelBudget, UnequalResolutionsKeepThePageShape) {
+  struct Case {
+    double side;  // points
+    int dpiX, dpiY;
+  };
+  for (const Case& c : {Case{7000, 150, 100}, Case{17000, 300, 150}, Case{7000, 100, 600}}) {
+    SCOPED_TRACE(std::to_string(c.dpiX) + " x " + std::to_string(c.dpiY));
+    TempDir dir;
+    WriteSmallPdf(dir.File("square.pdf"), {SmallPage{c.side, c.side, 0}});
+    CPageRenderer renderer;
+    ASSERT_EQ(renderer.Open(dir.File("square.pdf").c_str(), nullptr, nullptr), 1);
+    ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, c.dpiX, c.dpiY), 1);
+    const PageFit fit = FitPixelBudget(renderer, 1, c.dpiX, c.dpiY);
+    ASSERT_TRUE(fit.fits);
+    EXPECT_LT(3LL * fit.width * fit.height, kPixelBudgetBytes);
+    EXPECT_EQ(std::max(fit.dpiX, fit.dpiY) % 10, 0) << "the larger resolution steps by 10";
+    const double shape = double(c.dpiX) / c.dpiY;
+    EXPECT_NEAR(double(fit.dpiX) / fit.dpiY / shape, 1.0, 0.02);
+    EXPECT_NEAR(double(fit.width) / fit.height / shape, 1.0, 0.02);
+  }
+}
+
 int g_notified = -1;
 int g_queries = 0;
 int g_queryAnswer = 0;

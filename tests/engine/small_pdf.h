@@ -11,11 +11,15 @@ namespace engine::test {
 struct SmallPage {
   double width = 200;  // points
   double height = 100;
-  int rotate = 0;  // the page's own /Rotate
+  long long rotate = 0;  // the page's own /Rotate
 };
 
-// Writes a valid PDF of the given pages to path; every page shows a filled square.
-inline void WriteSmallPdf(const std::string& path, const std::vector<SmallPage>& pages) {
+// The content of every page unless a test gives its own: a blue square near the corner.
+inline constexpr const char* kSmallPageContent = "0 0 1 rg 2 2 6 6 re f";
+
+// Writes a valid PDF of the given pages to path; every page shows content.
+inline void WriteSmallPdf(const std::string& path, const std::vector<SmallPage>& pages,
+                          const std::string& content = kSmallPageContent) {
   std::vector<std::string> objects;  // object n is objects[n - 1]
   objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
   std::ostringstream kids;
@@ -23,11 +27,11 @@ inline void WriteSmallPdf(const std::string& path, const std::vector<SmallPage>&
   for (size_t i = 0; i < pages.size(); ++i) kids << (firstPage + int(i)) << " 0 R ";
   objects.push_back("<< /Type /Pages /Kids [" + kids.str() + "] /Count " + std::to_string(pages.size()) +
                     " >>");
-  const std::string content = "0 0 1 rg 2 2 6 6 re f";
   objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                     "\nendstream");
   for (const SmallPage& page : pages) {
     std::ostringstream object;
+    object.precision(17);
     object << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << page.width << ' ' << page.height
            << "] /Rotate " << page.rotate << " /Contents 3 0 R >>";
     objects.push_back(object.str());
