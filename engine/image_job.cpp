@@ -67,7 +67,7 @@ PageFit FitPixelBudget(CPageRenderer& renderer, int page, int dpiX, int dpiY) {
 
 bool IsQuarterTurned(int rasterWidth, int rasterHeight, const PageFit& fit) {
   if (rasterWidth == fit.width && rasterHeight == fit.height) return false;
-  // A page cut by the device's size clamp is smaller than its measure but keeps its
+  // A page drawn smaller for the device's size limit is smaller than its measure but keeps its
   // orientation; only a raster nearer to the exchanged measure was turned.
   const long long straight = std::llabs(rasterWidth - fit.width) + std::llabs(rasterHeight - fit.height);
   const long long exchanged = std::llabs(rasterWidth - fit.height) + std::llabs(rasterHeight - fit.width);

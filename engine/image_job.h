@@ -65,8 +65,8 @@ inline constexpr long long kPixelBudgetBytes = 268435456;
 PageFit FitPixelBudget(CPageRenderer& renderer, int page, int dpiX, int dpiY);
 
 // Whether a page rendered to rasterWidth x rasterHeight was turned a quarter by its own
-// rotation, against the measure fit.width x fit.height. A page that the rasterising device cut
-// to its size limit is smaller than the measure but not turned.
+// rotation, against the measure fit.width x fit.height. A page that the renderer drew at a
+// lower resolution for the device's size limit is smaller than the measure but not turned.
 bool IsQuarterTurned(int rasterWidth, int rasterHeight, const PageFit& fit);
 
 // One open document and its conversion settings. Owns its page renderer (and with it the

@@ -1,5 +1,6 @@
 #include "engine/page_renderer.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -36,6 +37,10 @@ int MeasuredPixels(double points, double scale) {
   if (!(exact < INT_MAX)) return INT_MAX;
   return exact > 0 ? static_cast<int>(exact) : 0;
 }
+
+// poppler turns the page's raster only for these two values of its normalised /Rotate;
+// any other angle (45, 100, ...) is drawn unturned.
+bool IsQuarterTurn(int rotate) { return rotate == 90 || rotate == 270; }
 
 }  // namespace
 
@@ -139,8 +144,8 @@ int CPageRenderer::RenderPage(int page) {
   pageReady_ = false;
   stopped_ = false;
   if (!document_ || page < 1 || page > GetPageCount()) return 0;
-  const double hDPI = zoom_ == 100 ? dpiX_ : scaleX_ * 72;
-  const double vDPI = zoom_ == 100 ? dpiY_ : scaleY_ * 72;
+  double hDPI = zoom_ == 100 ? dpiX_ : scaleX_ * 72;
+  double vDPI = zoom_ == 100 ? dpiY_ : scaleY_ * 72;
 
   // poppler draws nothing for a page whose tree entry is damaged and leaves a 1x1
   // raster behind; such a page fails instead.
@@ -151,21 +156,30 @@ int CPageRenderer::RenderPage(int page) {
   if (cropWidth == 0 || cropHeight == 0) return 0;
 
   // The raster poppler will lay out: a quarter-turned page exchanges its edges.
-  const bool quarterTurn = p->getRotate() % 180 != 0;
+  const bool quarterTurn = IsQuarterTurn(p->getRotate());
+  const double rasterPointsWide = quarterTurn ? cropHeight : cropWidth;
+  const double rasterPointsHigh = quarterTurn ? cropWidth : cropHeight;
   int width = 0;
   int height = 0;
-  if (!PagePixels(quarterTurn ? cropHeight : cropWidth, hDPI, &width) ||
-      !PagePixels(quarterTurn ? cropWidth : cropHeight, vDPI, &height)) {
-    return 0;
+  if (!PagePixels(rasterPointsWide, hDPI, &width) || !PagePixels(rasterPointsHigh, vDPI, &height)) return 0;
+
+  // A page beyond the device's size limit is drawn whole, at the largest resolution whose
+  // raster stays within the limit, by one factor in both directions so that it keeps its
+  // shape; the writer brings it back to the page's size. Nothing is cut.
+  int limitWidth = width;
+  int limitHeight = height;
+  if (device_->ClampPageSize(hDPI, vDPI, &limitWidth, &limitHeight)) {
+    const double factor = std::min(limitWidth / (hDPI / 72.0 * rasterPointsWide),
+                                   limitHeight / (vDPI / 72.0 * rasterPointsHigh));
+    hDPI *= factor;
+    vDPI *= factor;
+    device_->pageClamped = 0;
+    if (!PagePixels(rasterPointsWide, hDPI, &width) || !PagePixels(rasterPointsHigh, vDPI, &height)) return 0;
   }
-  const bool clamped = device_->ClampPageSize(hDPI, vDPI, &width, &height);
 
   bool drawn = false;
   try {
-    drawn = clamped ? document_->DrawPageSlice(device_.get(), page, hDPI, vDPI, 0, false, true, true, width,
-                                               height, AbortCheck, this)
-                    : document_->DrawPage(device_.get(), page, hDPI, vDPI, 0, false, true, true, AbortCheck,
-                                          this);
+    drawn = document_->DrawPage(device_.get(), page, hDPI, vDPI, 0, false, true, true, AbortCheck, this);
   } catch (const std::bad_alloc&) {
     return 0;
   }

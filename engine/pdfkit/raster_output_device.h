@@ -16,8 +16,9 @@ namespace pdfkit {
 //  - leaves ordinary text out while renderText is 0 (Type 3 glyphs are then drawn as
 //    plain graphics, uncached),
 //  - keeps the page raster within 14400 points of the page in either direction
-//    (ClampPageSize; the caller cuts the page with CPdfDocument::DrawPageSlice) and
-//    skips images over 14400 samples on a cut page,
+//    (ClampPageSize; a caller may cut such a page with CPdfDocument::DrawPageSlice,
+//    while the page renderer draws it whole at a lower resolution instead) and skips
+//    images over 14400 samples on a cut page,
 //  - copies each finished page into a pdfkit::SplashBitmap (colour only, no alpha
 //    plane) in one pass, so that the page can be handed on as a BMP image in memory,
 //    and frees poppler's own raster right after (getBitmap() is then 1x1 until the

@@ -156,9 +156,9 @@ TEST_F(ImageJobTest, QuarterTurnedPageKeepsItsLandscapeSize) {
   EXPECT_EQ(PixelSize(OutputFolder() + "doc_002.png"), "400 800");
 }
 
-// A page wider than the device's limit is cut to 14400 pixels at 72 DPI; it is not turned,
+// A page wider than the device's limit is drawn 14400 pixels wide at 72 DPI; it is not turned,
 // so its target keeps the page's own orientation.
-TEST_F(ImageJobTest, PageCutByTheSizeLimitIsNotTakenForTurned) {
+TEST_F(ImageJobTest, PageDrawnSmallerForTheSizeLimitIsNotTakenForTurned) {
   OpenSmallPdf({SmallPage{14401, 100, 0}});
   job_.SetFormat(IMG_FMT_PNG);
   job_.SetOutputFolder(OutputFolder().c_str());
@@ -215,8 +215,8 @@ TEST(PixelBudget, TargetFollowsOnlyATurnedRaster) {
       {8400, 8400, 8400, 8400, false},  // the 14400-point page at 42 DPI: target stays 14400 x 14400
       {800, 400, 400, 800, true},       // portrait page with /Rotate 90
       {400, 800, 400, 800, false},      // /Rotate 180
-      {14400, 100, 14401, 100, false},  // cut by the device's size limit
-      {14400, 14400, 14401, 20000, false}, {100, 14400, 14401, 100, true},  // cut and turned
+      {14400, 100, 14401, 100, false},  // drawn smaller for the device's size limit
+      {14400, 14400, 14401, 20000, false}, {100, 14400, 14401, 100, true},  // drawn smaller and turned
   };
   for (const Case& c : cases) {
     PageFit fit;
@@ -236,14 +236,56 @@ TEST_F(ImageJobTest, PageBeyondTheBudgetAtTheLowestStepFailsAndWritesNothing) {
   EXPECT_EQ(job_.settings().dpiX, 72);  // the job keeps the requested resolution
 }
 
-// A page box beyond int has no raster and no target: refused, nothing written.
-TEST_F(ImageJobTest, PageBoxBeyondIntIsRefused) {
-  OpenSmallPdf({SmallPage{3e9, 3e9, 0}, SmallPage{3e9, 100, 0}});
+// Page boxes beyond int, or beyond the budget at every step, are refused without a file;
+// a /Rotate that is no quarter turn is drawn unturned, as poppler draws it.
+TEST_F(ImageJobTest, PagesOfAnySizeAndRotationGiveTruthfulResults) {
+  OpenSmallPdf({SmallPage{3e9, 3e9, 0}, SmallPage{3e9, 100, 0}, SmallPage{3e8, 100, 0},
+                SmallPage{200, 100, 45}, SmallPage{200, 100, 100}, SmallPage{200, 100, 2147483647},
+                SmallPage{200, 100, -90}, SmallPage{200, 100, 450}});
   job_.SetFormat(IMG_FMT_PNG);
   job_.SetOutputFolder(OutputFolder().c_str());
-  EXPECT_EQ(job_.ConvertPage(1, nullptr), IMG_ERR_PAGE);
-  EXPECT_EQ(job_.ConvertPage(2, nullptr), IMG_ERR_PAGE);
-  EXPECT_FALSE(std::filesystem::exists(OutputFolder()));
+  struct Case {
+    int page;
+    int result;
+    const char* size;  // "" when no file is written
+  };
+  for (const Case& c : {Case{1, IMG_ERR_PAGE, ""}, Case{2, IMG_ERR_PAGE, ""}, Case{3, IMG_OK, "400 1"},
+                        Case{4, IMG_OK, "200 100"}, Case{5, IMG_OK, "200 100"}, Case{6, IMG_OK, "200 100"},
+                        Case{7, IMG_OK, "100 200"}, Case{8, IMG_OK, "100 200"}}) {
+    SCOPED_TRACE(c.page);
+    const std::string name = "page" + std::to_string(c.page);
+    EXPECT_EQ(job_.ConvertPage(c.page, name.c_str()), c.result);
+    EXPECT_EQ(PixelSize(OutputFolder() + name + ".png"), c.size);
+  }
+}
+
+// 20,000 x 1,000 points with a bar 10 points wide every 1,000 points: beyond the device's
+// limit the page is drawn whole at a lower resolution and brought back to its size, so
+// every bar lands where the page has it.
+TEST_F(ImageJobTest, PageBeyondTheDeviceLimitShowsWholeAtItsTrueProportions) {
+  std::string bars = "0 g";
+  for (int x = 1000; x < 20000; x += 1000) bars += " " + std::to_string(x) + " 0 10 1000 re";
+  WriteSmallPdf(dir_.File("wide.pdf"), {SmallPage{20000, 1000, 0}}, bars + " f");
+  ASSERT_EQ(job_.Open(dir_.File("wide.pdf").c_str(), nullptr, nullptr), IMG_OK);
+  job_.SetFormat(IMG_FMT_BMP);  // read here directly: ImageMagick stops at 16,384 pixels
+  job_.SetOutputFolder(OutputFolder().c_str());
+  ASSERT_EQ(job_.ConvertPage(1, nullptr), IMG_OK);
+  std::ifstream in(OutputFolder() + "wide_001.bmp", std::ios::binary);
+  const std::vector<unsigned char> bmp{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(bmp.size(), 54u);
+  auto field = [&bmp](size_t at) {
+    return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24;
+  };
+  ASSERT_EQ(field(18), 20000);
+  ASSERT_EQ(field(22), 1000);
+  const size_t middleRow = size_t(field(10)) + size_t(499) * ((3 * 20000 + 3) / 4 * 4);  // bottom-up
+  ASSERT_LE(middleRow + 3 * 20000, bmp.size());
+  auto level = [&](int x) { return bmp[middleRow + 3 * size_t(x)]; };
+  for (int x = 1000; x < 20000; x += 1000) {
+    EXPECT_LT(level(x + 5), 64) << "bar at " << x;
+    EXPECT_GT(level(x - 5), 192) << "left of the bar at " << x;
+    EXPECT_GT(level(x + 15), 192) << "right of the bar at " << x;
+  }
 }
 
 // Squares at unequal resolutions beyond the budget: both resolutions fall in the same

@@ -244,7 +244,7 @@ TEST(PageRendererTest, RenderTextOffRemovesOrdinaryTextButKeepsType3Text) {
   EXPECT_EQ(without.image().Pixel(245, 127), kBlack);
 }
 
-TEST(PageRendererTest, LargePagesAreCutAt14400Points) {
+TEST(PageRendererTest, LargePagesStayWithin14400Points) {
   struct Case {
     const char* fixture;
     int dpi;
@@ -264,24 +264,21 @@ TEST(PageRendererTest, LargePagesAreCutAt14400Points) {
   }
 }
 
-TEST(PageRendererTest, CutPageKeepsItsScaleAndSkipsOversizedImages) {
+TEST(PageRendererTest, PageBeyondTheLimitIsDrawnWholeAtALowerResolution) {
   // Both pages carry a black bar in their last-but-one point and a grey one in their
   // last point, and three black images along the bottom: 14401 x 1 samples at x 0,
-  // 14400 x 1 at x 20, 1 x 14401 at x 40.
-  const RenderedPage cut(FixturePath("wide-14401.pdf"), 1, 72);
+  // 14400 x 1 at x 20, 1 x 14401 at x 40. The wider page is drawn at 72 x 14400 / 14401
+  // dpi: nothing is cut and no image is skipped.
+  const RenderedPage shrunk(FixturePath("wide-14401.pdf"), 1, 72);
   const RenderedPage whole(FixturePath("wide-14400.pdf"), 1, 72);
-  ASSERT_TRUE(cut.ok());
-  ASSERT_TRUE(whole.ok());
-  ASSERT_EQ(cut.image().Width(), 14400);
-  EXPECT_EQ(cut.image().Pixel(14399, 5), kBlack) << "cut, not scaled: the grey last point is gone";
-  EXPECT_EQ(whole.image().Pixel(14398, 5), kBlack);
-  EXPECT_NE(whole.image().Pixel(14399, 5), kBlack);
-  EXPECT_NE(whole.image().Pixel(14399, 5), kWhite);
-
-  EXPECT_EQ(cut.image().Pixel(5, 15), kWhite) << "14401 samples wide: skipped";
-  EXPECT_EQ(cut.image().Pixel(25, 15), kBlack) << "14400 samples wide: drawn";
-  EXPECT_EQ(cut.image().Pixel(45, 15), kWhite) << "14401 samples high: skipped";
-  for (int x : {5, 25, 45}) EXPECT_EQ(whole.image().Pixel(x, 15), kBlack) << "page not cut, image at " << x;
+  for (const RenderedPage* page : {&shrunk, &whole}) {
+    ASSERT_TRUE(page->ok());
+    ASSERT_EQ(page->image().Width(), 14400);
+    EXPECT_EQ(page->image().Pixel(14398, 5), kBlack);
+    EXPECT_NE(page->image().Pixel(14399, 5), kBlack) << "the grey last point is there";
+    EXPECT_NE(page->image().Pixel(14399, 5), kWhite);
+    for (int x : {5, 25, 45}) EXPECT_EQ(page->image().Pixel(x, 15), kBlack) << "image at " << x;
+  }
 }
 
 TEST(PageRendererTest, PagesOfOneSizeShareTheRaster) {
