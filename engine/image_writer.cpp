@@ -42,43 +42,50 @@ int RoundedSide(double value) {
 }  // namespace
 
 StampOrigin StampOriginFor(const WriterStamp& stamp, int width, int height) {
-  const int tw = stamp.textWidth;
-  const int th = stamp.textHeight;
-  const int centreX = width / 2 - tw / 2;
-  const int middleY = th / 2 + height / 2;
-  StampOrigin o;
+  // In 64 bits: text sizes and offsets may be anything up to the ends of int.
+  const int64_t w = width;
+  const int64_t h = height;
+  const int64_t tw = stamp.textWidth;
+  const int64_t th = stamp.textHeight;
+  const int64_t centreX = w / 2 - tw / 2;
+  const int64_t middleY = th / 2 + h / 2;
+  int64_t x = 0;
+  int64_t y = th;
   switch (stamp.position) {
     case IMG_STAMP_TOP_CENTER:
-      o = {centreX, th};
+      x = centreX;
       break;
     case IMG_STAMP_TOP_RIGHT:
-      o = {width - tw, th};
+      x = w - tw;
       break;
     case IMG_STAMP_RIGHT_CENTER:
-      o = {width - tw, middleY};
+      x = w - tw;
+      y = middleY;
       break;
     case IMG_STAMP_BOTTOM_RIGHT:
-      o = {width - tw, height};
+      x = w - tw;
+      y = h;
       break;
     case IMG_STAMP_BOTTOM_CENTER:
-      o = {centreX, height};
+      x = centreX;
+      y = h;
       break;
     case IMG_STAMP_BOTTOM_LEFT:
-      o = {0, height};
+      y = h;
       break;
     case IMG_STAMP_LEFT_CENTER:
-      o = {0, middleY};
+      y = middleY;
       break;
     case IMG_STAMP_CENTER:
-      o = {centreX, middleY};
+      x = centreX;
+      y = middleY;
       break;
     default:
-      o = {0, th};
       break;  // IMG_STAMP_TOP_LEFT and anything unknown
   }
-  o.x += stamp.offsetX;
-  o.y += stamp.offsetY;
-  return o;
+  // A position beyond int lies far off the image either way.
+  auto saturate = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return StampOrigin{saturate(x + stamp.offsetX), saturate(y + stamp.offsetY)};
 }
 
 int NormaliseRotation(int angle) {

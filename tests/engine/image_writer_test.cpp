@@ -133,6 +133,42 @@ TEST(ImageWriter, StampPositions) {
   }
 }
 
+// Sizes and offsets at the ends of int: positions computed without overflow (the sanitizer
+// build checks), saturating far off the image, and the page is still written.
+TEST(ImageWriter, ExtremeStampValuesStayWithinInt) {
+  const struct {
+    int position, textWidth, textHeight, offsetX, offsetY;
+    int x, y;
+  } cases[] = {
+      {IMG_STAMP_TOP_RIGHT, INT_MIN, 0, 0, 0, INT_MAX, 0},
+      {IMG_STAMP_BOTTOM_RIGHT, 0, 0, INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+      {IMG_STAMP_CENTER, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN / -2 + 100 + INT_MIN, INT_MIN},
+      {IMG_STAMP_TOP_LEFT, 0, INT_MAX, 0, INT_MAX, 0, INT_MAX},
+      {IMG_STAMP_RIGHT_CENTER, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN, INT_MAX / 2 + 40 + INT_MIN},
+  };
+  fenwolde::test::TempDir dir;
+  for (const auto& c : cases) {
+    engine::WriterStamp stamp;
+    stamp.position = c.position;
+    stamp.textWidth = c.textWidth;
+    stamp.textHeight = c.textHeight;
+    stamp.offsetX = c.offsetX;
+    stamp.offsetY = c.offsetY;
+    const engine::StampOrigin o = engine::StampOriginFor(stamp, 200, 80);
+    EXPECT_EQ(o.x, c.x) << c.position;
+    EXPECT_EQ(o.y, c.y) << c.position;
+
+    PageImage page = engine::test::SolidPage(200, 80, {255, 255, 255});
+    const std::string path = dir.File("stamp.png");
+    CImageWriter writer;
+    writer.Setup(200, 80, 24, 0, 0, 0, IMG_FMT_PNG, path.c_str(), page.bytes.data(), int(page.bytes.size()), 0,
+                 200, 80);
+    writer.SetTextStamp("W", "DejaVu Sans", 40, 0x0000FF, 400, 0, 0, c.position, c.offsetX, c.offsetY,
+                        c.textWidth, c.textHeight);
+    EXPECT_EQ(writer.Save(path.c_str()), 1) << c.position;
+  }
+}
+
 std::string SizeAfter(const PageSettings& settings, int width = 100, int height = 150) {
   fenwolde::test::TempDir dir;
   PageImage page = engine::test::BarsPage(width, height);
