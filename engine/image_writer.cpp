@@ -260,15 +260,42 @@ void CImageWriter::ApplyPaletteColourStep(imagekit::Image& image) const {
   ReduceColors(image);
 }
 
-void CImageWriter::ApplyResolution(imagekit::Image& image) const {
-  image.SetXDpi(dpi_x_);
-  image.SetYDpi(dpi_y_);
-}
-
-void CImageWriter::ApplyGeometry(imagekit::Image& image) const {
+void CImageWriter::TurnAndStamp(imagekit::Image& image) const {
   ApplyRotation(image);
   DrawTextStamp(image);
+}
+
+void CImageWriter::ResizeAndLabel(imagekit::Image& image) const {
+  const int turnedWidth = image.Width();
+  const int turnedHeight = image.Height();
   ApplyOutputSize(image);
+  const Resolution resolution = WrittenResolution(image.Width(), image.Height(), turnedWidth, turnedHeight);
+  image.SetXDpi(resolution.x);
+  image.SetYDpi(resolution.y);
+}
+
+CImageWriter::Resolution CImageWriter::WrittenResolution(int width, int height, int turnedWidth,
+                                                         int turnedHeight) const {
+  const bool quarter = IsQuarterTurn(rotation_);
+  const double askedX = quarter ? dpi_y_ : dpi_x_;
+  const double askedY = quarter ? dpi_x_ : dpi_y_;
+  if (OutputSizeChoosesPixels()) return Resolution{int(askedX), int(askedY)};
+  // Pixels per page pixel at the asked resolution, along one axis of the written image.
+  auto scale = [](double written, double turned, double reference, double target) {
+    if (written <= 0 || turned <= 0 || reference <= 0 || target <= 0) return 1.0;
+    return (reference / target) * (written / turned);
+  };
+  // Pixels per metre stay within int.
+  auto resolution = [](double dpi) { return int(std::clamp(std::round(dpi), 1.0, double(INT32_MAX / 40))); };
+  return Resolution{
+      resolution(askedX * scale(width, turnedWidth, ReferenceWidth(), TargetWidthAfterRotation())),
+      resolution(askedY * scale(height, turnedHeight, ReferenceHeight(), TargetHeightAfterRotation()))};
+}
+
+bool CImageWriter::OutputSizeChoosesPixels() const {
+  const int ow = output_width_;
+  const int oh = output_height_;
+  return (ow > 1 && oh >= 1) || (ow == 1 && oh > 1);
 }
 
 void CImageWriter::ReduceColors(imagekit::Image& image) const {

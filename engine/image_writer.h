@@ -103,11 +103,24 @@ class CImageWriter {
   int SaveRas(const char* path);
   int SaveJpc(const char* path);
 
-  // Steps shared by the encoders, in pipeline order after the colour step.
+  // Steps shared by the encoders: rotation and watermark, then the colour step
+  // (ReduceColors), then the resize rules.
   void ReduceColors(imagekit::Image& image) const;
   void ApplyRotation(imagekit::Image& image) const;
   void DrawTextStamp(imagekit::Image& image) const;
   void ApplyOutputSize(imagekit::Image& image) const;
+
+  // The resolution written with a page of width x height pixels that was turned and had
+  // the turned size turnedWidth x turnedHeight before the resize rules: the resolutions
+  // asked for (exchanged by a quarter turn), scaled by how far the written pixels are from
+  // the page at that resolution when the size follows the page (the pixel budget may have
+  // lowered it and the kit refused to bring it back), unscaled when an output size chose
+  // the pixels.
+  struct Resolution {
+    int x = 0;
+    int y = 0;
+  };
+  Resolution WrittenResolution(int width, int height, int turnedWidth, int turnedHeight) const;
 
   // Read-only views of the settings, for the image job's checks and for tests.
   int dpiX() const { return dpi_x_; }
@@ -124,9 +137,12 @@ class CImageWriter {
   bool ImportPage(imagekit::Image& image) const;
   // Grey conversion and ReduceColors for the palette formats (BMP, PNG, GIF, PCX, TIFF).
   void ApplyPaletteColourStep(imagekit::Image& image) const;
-  void ApplyResolution(imagekit::Image& image) const;
-  // Rotation, watermark and resize: the steps every raster format ends with.
-  void ApplyGeometry(imagekit::Image& image) const;
+  // Rotation and watermark: the steps before the colour step of every raster format.
+  void TurnAndStamp(imagekit::Image& image) const;
+  // The resize rules, then the resolution of the pixels as they are written.
+  void ResizeAndLabel(imagekit::Image& image) const;
+  // Whether one of the resize rules that take an output size applies.
+  bool OutputSizeChoosesPixels() const;
   // Width and height the resize rules and metafile frame work with: the bitmap size,
   // exchanged for a quarter-turned page.
   int ReferenceWidth() const;

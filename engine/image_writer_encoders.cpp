@@ -1,5 +1,6 @@
-// The writer's raster encoders: each runs the page pipeline (import, colour,
-// resolution, rotation, watermark, resize) and writes through the kit's encoders.
+// The writer's raster encoders: each runs the page pipeline (import, rotation, watermark,
+// colour, resize, resolution) and writes through the kit's encoders. The watermark comes
+// before the colours are reduced, so that a palette holds its colour.
 #include <cstdio>
 #include <functional>
 
@@ -46,37 +47,37 @@ imagekit::GifCoding GifCodingFor(int tiffCompression) {
 int CImageWriter::SaveBmp(const char* path) {
   imagekit::Image image;
   if (!ImportPage(image)) return 0;
+  TurnAndStamp(image);
   ApplyPaletteColourStep(image);
-  ApplyResolution(image);
-  ApplyGeometry(image);
+  ResizeAndLabel(image);
   return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WriteBmp(image, f); }));
 }
 
 int CImageWriter::SavePng(const char* path) {
   imagekit::Image image;
   if (!ImportPage(image)) return 0;
+  TurnAndStamp(image);
   ApplyPaletteColourStep(image);
-  ApplyResolution(image);
-  ApplyGeometry(image);
+  ResizeAndLabel(image);
   return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WritePng(image, f); }));
 }
 
 int CImageWriter::SavePcx(const char* path) {
   imagekit::Image image;
   if (!ImportPage(image)) return 0;
+  TurnAndStamp(image);
   ApplyPaletteColourStep(image);
-  ApplyResolution(image);
-  ApplyGeometry(image);
+  ResizeAndLabel(image);
   return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WritePcx(image, f); }));
 }
 
 int CImageWriter::SaveGif(const char* path) {
   imagekit::Image image;
   if (!ImportPage(image)) return 0;
+  TurnAndStamp(image);
   ApplyPaletteColourStep(image);
-  ApplyResolution(image);
   const imagekit::GifCoding coding = GifCodingFor(tiff_compression_);
-  ApplyGeometry(image);
+  ResizeAndLabel(image);
   return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WriteGif(image, f, coding); }));
 }
 
@@ -85,16 +86,17 @@ int CImageWriter::SaveJpg(const char* path) {
   if (!ImportPage(image)) return 0;
   imagekit::JpegOptions options;
   options.coding = JpegCodingFor(jpeg_mode_);
+  TurnAndStamp(image);
   if (grey_) imagekit::ConvertToGrey(image);
-  ApplyResolution(image);
   options.quality = quality_;
-  ApplyGeometry(image);
+  ResizeAndLabel(image);
   return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WriteJpeg(image, f, options); }));
 }
 
 int CImageWriter::SaveTga(const char* path) {
   imagekit::Image image;
   if (!ImportPage(image)) return 0;
+  TurnAndStamp(image);
   if (palette_bits_ == 8) {
     if (grey_) {
       imagekit::ConvertToGrey(image);
@@ -102,27 +104,26 @@ int CImageWriter::SaveTga(const char* path) {
       ReduceColors(image);
     }
   }
-  ApplyResolution(image);
-  ApplyGeometry(image);
+  ResizeAndLabel(image);
   return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WriteTga(image, f); }));
 }
 
 int CImageWriter::SaveRas(const char* path) {
   imagekit::Image image;
   if (!ImportPage(image)) return 0;
+  TurnAndStamp(image);
   if (grey_) imagekit::ConvertToGrey(image);
-  ApplyResolution(image);
-  ApplyGeometry(image);
+  ResizeAndLabel(image);
   return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WriteRas(image, f); }));
 }
 
 int CImageWriter::SaveJp2(const char* path) {
   imagekit::Image image;
   if (!ImportPage(image)) return 0;
+  TurnAndStamp(image);
   if (grey_) imagekit::ConvertToGrey(image);
   const double rate = quality_ / 100.0;  // share of the uncompressed size
-  ApplyResolution(image);
-  ApplyGeometry(image);
+  ResizeAndLabel(image);
   return Written(SaveFile(path, [&](std::FILE* f) {
     return imagekit::WriteJpeg2000(image, f, imagekit::Jpeg2000Kind::Jp2File, rate);
   }));
@@ -131,10 +132,10 @@ int CImageWriter::SaveJp2(const char* path) {
 int CImageWriter::SaveJpc(const char* path) {
   imagekit::Image image;
   if (!ImportPage(image)) return 0;
+  TurnAndStamp(image);
   if (grey_) imagekit::ConvertToGrey(image);
-  ApplyResolution(image);
   const double rate = quality_ / 100.0;
-  ApplyGeometry(image);
+  ResizeAndLabel(image);
   return Written(SaveFile(path, [&](std::FILE* f) {
     return imagekit::WriteJpeg2000(image, f, imagekit::Jpeg2000Kind::CodeStream, rate);
   }));
@@ -148,16 +149,16 @@ int CImageWriter::SaveTif(const char* path) {
   }
   imagekit::Image& image = tiff_image_->image();
   if (!ImportPage(image)) return 0;
+  TurnAndStamp(image);
   const bool jpegPalette = palette_bits_ == 8 && tiff_compression_ == IMG_TIFF_JPEG;
   const bool grey = grey_ || jpegPalette;  // a JPEG-coded 8-bit page is always grey
   if (palette_bits_ == 1 || palette_bits_ == 4 || palette_bits_ == 8) {
     if (grey && palette_bits_ != 1) imagekit::ConvertToGrey(image);
     if (!jpegPalette) ReduceColors(image);
   }
-  ApplyResolution(image);
   tiff_image_->coding().codecOption = TiffCompressionValue();
   tiff_image_->coding().jpegQuality = quality_;
-  ApplyGeometry(image);
+  ResizeAndLabel(image);
   if (multi_page_) return Written(tiff_image_->Append(merged_file_));
   return Written(path != nullptr && tiff_image_->SaveSinglePage(path));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,25 @@ using fenwolde::test::TempDir;
 // "width height" of an image file as ImageMagick reads it.
 std::string PixelSize(const std::string& path) {
   return RunCommand("identify -format '%w %h' '" + path + "' 2>/dev/null");
+}
+
+// "width height xdpi ydpi" from a PNG's header and pHYs chunk, read here: ImageMagick stops
+// at 128 million pixels.
+std::string PngSizeAndResolution(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> png{std::istreambuf_iterator<char>(in), {}};
+  auto field = [&png](size_t at) {
+    return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+  };
+  if (png.size() < 33) return "";
+  std::string text = std::to_string(field(16)) + " " + std::to_string(field(20));
+  for (size_t at = 8; at + 12 <= png.size(); at += 12 + field(at)) {
+    if (std::string(png.begin() + long(at) + 4, png.begin() + long(at) + 8) != "pHYs" || png[at + 16] != 1)
+      continue;
+    text += " " + std::to_string(std::lround(field(at + 8) * 0.0254)) + " " +
+            std::to_string(std::lround(field(at + 12) * 0.0254));
+  }
+  return text;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -310,6 +330,25 @@ TEST(PixelBudget, UnequalResolutionsKeepThePageShape) {
     const double shape = double(c.dpiX) / c.dpiY;
     EXPECT_NEAR(double(fit.dpiX) / fit.dpiY / shape, 1.0, 0.02);
     EXPECT_NEAR(double(fit.width) / fit.height / shape, 1.0, 0.02);
+  }
+}
+
+// A 7,000-point square at 150 x 100 dpi is rendered at 110 x 73 dpi. At 24 bits the kit
+// cannot bring it back to 14,583 x 9,722 pixels (over 2^28 bytes), so the file keeps the
+// rendered pixels and says so in its resolution; at 8 bits it is brought back.
+TEST_F(ImageJobTest, PageLoweredByTheBudgetKeepsItsShapeAndTrueResolution) {
+  OpenSmallPdf({SmallPage{7000, 7000, 0}});
+  job_.SetFormat(IMG_FMT_PNG);
+  job_.SetOutputFolder(OutputFolder().c_str());
+  job_.SetDpiX(150);
+  job_.SetDpiY(100);
+  for (const auto& [bits, expected] :
+       {std::pair{24, "10694 7097 110 73"}, std::pair{8, "14583 9722 150 100"}}) {
+    SCOPED_TRACE(bits);
+    job_.SetColorBits(bits);
+    const std::string name = "square" + std::to_string(bits);
+    ASSERT_EQ(job_.ConvertPage(1, name.c_str()), IMG_OK);
+    EXPECT_EQ(PngSizeAndResolution(OutputFolder() + name + ".png"), expected);
   }
 }
 

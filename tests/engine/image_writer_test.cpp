@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "page_image.h"
@@ -161,11 +163,66 @@ TEST(ImageWriter, ExtremeStampValuesStayWithinInt) {
     PageImage page = engine::test::SolidPage(200, 80, {255, 255, 255});
     const std::string path = dir.File("stamp.png");
     CImageWriter writer;
-    writer.Setup(200, 80, 24, 0, 0, 0, IMG_FMT_PNG, path.c_str(), page.bytes.data(), int(page.bytes.size()), 0,
-                 200, 80);
+    writer.Setup(200, 80, 24, 0, 0, 0, IMG_FMT_PNG, path.c_str(), page.bytes.data(), int(page.bytes.size()),
+                 0, 200, 80);
     writer.SetTextStamp("W", "DejaVu Sans", 40, 0x0000FF, 400, 0, 0, c.position, c.offsetX, c.offsetY,
                         c.textWidth, c.textHeight);
     EXPECT_EQ(writer.Save(path.c_str()), 1) << c.position;
+  }
+}
+
+// Resolutions as written into the file, "x y" in dots per inch rounded.
+std::string ResolutionOf(const std::string& path) {
+  std::istringstream in(engine::test::Identify(path, "%x %y %U"));
+  double x = 0, y = 0;
+  std::string units;
+  in >> x >> y >> units;
+  const double perInch = units == "PixelsPerCentimeter" ? 2.54 : 1.0;
+  return std::to_string(std::lround(x * perInch)) + " " + std::to_string(std::lround(y * perInch));
+}
+
+// The resolution in a file describes its pixels: a quarter turn exchanges the two, and a
+// page the budget lowered keeps the lowered resolution where the kit cannot bring it back
+// to its size (a 24-bit image over 2^28 bytes); an output size chooses the pixels, not the
+// resolution.
+TEST(ImageWriter, ResolutionDescribesThePixelsWritten) {
+  const struct {
+    int format, bits;
+    int width, height, targetWidth, targetHeight, rotation, outputWidth, outputHeight;
+    const char* size;
+    const char* resolution;
+  } cases[] = {
+      {IMG_FMT_PNG, 24, 40, 20, 40, 20, 0, 0, 0, "40 20", "300 150"},
+      {IMG_FMT_PNG, 24, 40, 20, 40, 20, 90, 0, 0, "20 40", "150 300"},
+      {IMG_FMT_TIF, 24, 40, 20, 40, 20, 270, 0, 0, "20 40", "150 300"},
+      {IMG_FMT_JPG, 24, 40, 20, 40, 20, 90, 0, 0, "20 40", "150 300"},
+      {IMG_FMT_BMP, 8, 40, 20, 40, 20, 90, 0, 0, "20 40", "150 300"},
+      {IMG_FMT_PNG, 24, 40, 20, 80, 40, 0, 0, 0, "80 40", "300 150"},      // brought back
+      {IMG_FMT_PNG, 24, 40, 20, 80, 40, 90, 0, 0, "40 80", "150 300"},     // brought back, turned
+      {IMG_FMT_PNG, 24, 40, 20, 40, 20, 0, 400, 1, "400 200", "300 150"},  // the output size chose
+      // 16,000 x 6,000 24-bit pixels are refused by the kit: written as rendered, at a tenth.
+      {IMG_FMT_PNG, 24, 1600, 600, 16000, 6000, 0, 0, 0, "1600 600", "30 15"},
+      {IMG_FMT_TIF, 24, 1600, 600, 16000, 6000, 90, 0, 0, "600 1600", "15 30"},
+      {IMG_FMT_JPG, 24, 1600, 600, 16000, 6000, 0, 0, 0, "1600 600", "30 15"},
+  };
+  fenwolde::test::TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.File("page." + std::to_string(c.format));
+    PageImage page = engine::test::BarsPage(c.width, c.height);
+    ASSERT_EQ(engine::test::WritePage(page, path,
+                                      {.format = c.format,
+                                       .bits = c.bits,
+                                       .targetWidth = c.targetWidth,
+                                       .targetHeight = c.targetHeight,
+                                       .outputWidth = c.outputWidth,
+                                       .outputHeight = c.outputHeight,
+                                       .rotation = c.rotation,
+                                       .dpiX = 300,
+                                       .dpiY = 150}),
+              1);
+    SCOPED_TRACE(std::to_string(c.format) + " turned " + std::to_string(c.rotation));
+    EXPECT_EQ(engine::test::Identify(path, "%w %h"), c.size);
+    EXPECT_EQ(ResolutionOf(path), c.resolution);
   }
 }
 
@@ -291,28 +348,35 @@ TEST(ImageWriter, GreyEightBitKeepsAtMost128Levels) {
   }
 }
 
+// The watermark comes before the colours are reduced: a red stamp on a palette page takes
+// a red palette entry instead of the nearest of the page's own colours.
 TEST(ImageWriter, WatermarkIsDrawnInItsColour) {
-  PageImage page = engine::test::SolidPage(200, 80, {255, 255, 255});
-  fenwolde::test::TempDir dir;
-  const std::string path = dir.File("stamp.bmp");
-  CImageWriter writer;
-  writer.Setup(200, 80, 24, 0, 0, 0, IMG_FMT_BMP, path.c_str(), page.bytes.data(), int(page.bytes.size()), 0,
-               200, 80);
-  // Windows colour value 0x0000FF is pure red.
-  writer.SetTextStamp("WWWW", "DejaVu Sans", 40, 0x0000FF, 700, 0, 0, IMG_STAMP_CENTER, 0, 0, 120, 40);
-  ASSERT_EQ(writer.Save(path.c_str()), 1);
-  const auto rgb = engine::test::DecodeRgb(path);
-  ASSERT_EQ(rgb.size(), 200u * 80 * 3);
-  size_t red = 0, other = 0;
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    if (rgb[i] == 255 && rgb[i + 1] == 0 && rgb[i + 2] == 0) {
-      ++red;
-    } else if (!(rgb[i] == 255 && rgb[i + 1] == 255 && rgb[i + 2] == 255)) {
-      ++other;
+  for (const auto& [format, bits] :
+       {std::pair{IMG_FMT_BMP, 24}, std::pair{IMG_FMT_BMP, 8}, std::pair{IMG_FMT_PNG, 4},
+        std::pair{IMG_FMT_GIF, 8}, std::pair{IMG_FMT_TIF, 8}, std::pair{IMG_FMT_PCX, 4}}) {
+    SCOPED_TRACE(std::to_string(format) + " at " + std::to_string(bits) + " bits");
+    PageImage page = engine::test::SolidPage(200, 80, {255, 255, 255});
+    fenwolde::test::TempDir dir;
+    const std::string path = dir.File("stamp." + std::to_string(format));
+    CImageWriter writer;
+    writer.Setup(200, 80, bits, 0, 0, 0, format, path.c_str(), page.bytes.data(), int(page.bytes.size()), 0,
+                 200, 80);
+    // Windows colour value 0x0000FF is pure red.
+    writer.SetTextStamp("WWWW", "DejaVu Sans", 40, 0x0000FF, 700, 0, 0, IMG_STAMP_CENTER, 0, 0, 120, 40);
+    ASSERT_EQ(writer.Save(path.c_str()), 1);
+    const auto rgb = engine::test::DecodeRgb(path);
+    ASSERT_EQ(rgb.size(), 200u * 80 * 3);
+    size_t red = 0, other = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+      if (rgb[i] == 255 && rgb[i + 1] == 0 && rgb[i + 2] == 0) {
+        ++red;
+      } else if (!(rgb[i] == 255 && rgb[i + 1] == 255 && rgb[i + 2] == 255)) {
+        ++other;
+      }
     }
+    EXPECT_GT(red, 200u);
+    EXPECT_EQ(other, 0u) << "no blending: every pixel is the page's or the stamp's";
   }
-  EXPECT_GT(red, 200u);
-  EXPECT_EQ(other, 0u) << "no blending: every pixel is the page's or the stamp's";
 }
 
 TEST(ImageWriter, RefusedPageWritesNothing) {
