@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/bitmap_import.h"
+#include "engine/staged_file.h"
 #include "engine/tiff_image.h"
 #include "imagekit/colour_reduction.h"
 #include "imagekit/image.h"
@@ -218,6 +219,15 @@ void CImageWriter::SetTextStamp(const char* text, const char* face, int size, in
 void CImageWriter::SetJpegMode(int mode) { jpeg_mode_ = mode; }
 
 int CImageWriter::Save(const char* path) {
+  // Merged pages go to the one merged file, which keeps its earlier pages by itself.
+  if (format_ == IMG_FMT_TIF && multi_page_) return SaveTif(path);
+  if (path == nullptr) return 0;
+  StagedFile file(path);
+  if (file.path().empty()) return 0;
+  return SaveInFormat(file.path().c_str()) == 1 && file.Commit() ? 1 : 0;
+}
+
+int CImageWriter::SaveInFormat(const char* path) {
   switch (format_) {
     case IMG_FMT_EMF:
       return SaveEmf(path);

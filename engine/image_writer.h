@@ -86,7 +86,10 @@ class CImageWriter {
 
   // Writes the page with the encoder of the format (codes outside 1..12 write BMP).
   // Returns 1 when the file was written completely, 0 when the page could not be
-  // imported or the file could not be written; a failed single-page file is removed.
+  // imported or the file could not be written. A page file is written under a temporary
+  // name and renamed over path once complete, so a failed page leaves whatever file stood
+  // there before. A merged TIFF file takes its name with its first complete page; a failed
+  // merged page is left out and the next page tries again.
   int Save(const char* path);
 
   // The twelve encoders Save dispatches to; same contract as Save.
@@ -151,6 +154,8 @@ class CImageWriter {
   int TargetHeightAfterRotation() const;
   int TiffCompressionValue() const;
   int SaveMetafile(const char* path, bool enhanced);
+  // The encoder of the format, writing straight to path.
+  int SaveInFormat(const char* path);
 
   unsigned char* page_header_ = nullptr;  // borrowed: the page image's information header
   std::string output_path_;

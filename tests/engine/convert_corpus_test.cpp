@@ -14,6 +14,7 @@
 
 #include "engine/image_api.h"
 #include "engine/output_path.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
@@ -228,24 +229,34 @@ TEST(ConvertCorpusDocument, RepairableDocumentsConvertWhatTheyCan) {
   }
 }
 
-// A file that opens but cannot be written to (the disk is full) is reported and removed,
-// so that no partly written file is left looking complete.
-TEST(ConvertCorpusDocument, FullDiskReportsAWriteFailureAndLeavesNoFile) {
+// A full disk is reported and loses nothing: the file an earlier run wrote under the same
+// name stays as it was, and no partly written or temporary file is left.
+TEST(ConvertCorpusDocument, FullDiskReportsAWriteFailureAndKeepsTheEarlierFile) {
   const std::string pdf = CorpusPath("pdfjs-sizes.pdf");
   FENWOLDE_REQUIRE_FILE(pdf);
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TempDir dir;
+  fenwolde::test::SmallFilesystem disk(16 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no small file system to fill (needs root)";
   const ImgHandle h = ImgLoadDocument(pdf.c_str(), nullptr, nullptr);
   ASSERT_GT(h, 0);
-  ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, dir.path().c_str(), 0, nullptr);
+  ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, disk.path().c_str(), 0, nullptr);
+  std::map<std::string, std::string> earlier;
   for (int format = IMG_FMT_BMP; format <= IMG_FMT_JPC; ++format) {
-    const std::string file = dir.File(std::string("full.") + engine::GetFormatExtension(format));
-    std::filesystem::create_symlink("/dev/full", file);
     ImgSetOption(h, IMG_OPT_FORMAT, nullptr, format, nullptr);
-    EXPECT_EQ(ImgConvertPage(h, 1, "full"), IMG_ERR_WRITE) << file;
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file))) << file;
+    ASSERT_EQ(ImgConvertPage(h, 1, "page"), IMG_OK) << format;
+    const std::string file = disk.File(std::string("page.") + engine::GetFormatExtension(format));
+    earlier[file] = fenwolde::test::RunCommand("md5sum < '" + file + "'");
   }
+  disk.Fill();
+  for (int format = IMG_FMT_BMP; format <= IMG_FMT_JPC; ++format) {
+    ImgSetOption(h, IMG_OPT_FORMAT, nullptr, format, nullptr);
+    EXPECT_EQ(ImgConvertPage(h, 2, "page"), IMG_ERR_WRITE) << format;
+  }
+  disk.Free();
   EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+  for (const auto& [file, digest] : earlier)
+    EXPECT_EQ(fenwolde::test::RunCommand("md5sum < '" + file + "'"), digest) << file;
+  EXPECT_EQ(fenwolde::test::RunCommand("ls -A '" + disk.path() + "' | wc -l"), "12\n")
+      << "no temporary file left";
 }
 
 }  // namespace
