@@ -104,6 +104,8 @@ CImageWriter::~CImageWriter() {
   // was completed when it was appended.
   tiff_image_->CloseMerged();
   if (merged_file_ != nullptr) std::fclose(merged_file_);
+  // A merged file that never received a complete page goes with its temporary name.
+  merged_staging_.reset();
 }
 
 int CImageWriter::Setup(int width, int height, int colorBits, int grey, int /*reserved*/, int /*background*/,

@@ -14,6 +14,7 @@ class Image;
 
 namespace engine {
 
+class StagedFile;
 class TiffImage;
 
 // The watermark as the writer keeps it; on is 1 once SetTextStamp was called.
@@ -177,7 +178,8 @@ class CImageWriter {
   int image_bytes_ = 0;
   int row_bytes_ = 0;
   int palette_bits_ = 0;
-  std::FILE* merged_file_ = nullptr;  // owned; the merged TIFF file
+  std::unique_ptr<StagedFile> merged_staging_;  // the merged file's name until its first page
+  std::FILE* merged_file_ = nullptr;            // owned; the merged TIFF file
   std::unique_ptr<TiffImage> tiff_image_;
   WriterStamp stamp_;
   int jpeg_mode_ = 0;

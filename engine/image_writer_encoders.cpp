@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/image_writer.h"
+#include "engine/staged_file.h"
 #include "engine/tiff_image.h"
 #include "imagekit/colour_reduction.h"
 #include "imagekit/encoders.h"
@@ -143,9 +144,15 @@ int CImageWriter::SaveJpc(const char* path) {
 
 int CImageWriter::SaveTif(const char* path) {
   if (multi_page_ && merged_file_ == nullptr) {
-    // Opened once, created or emptied; a page whose file does not open is left out
+    // Opened once, under a temporary name; a page whose file does not open is left out
     // and the next merged page tries again.
-    if (path == nullptr || (merged_file_ = std::fopen(path, "w+b")) == nullptr) return 0;
+    if (path == nullptr) return 0;
+    merged_staging_ = std::make_unique<StagedFile>(path);
+    if (merged_staging_->path().empty() ||
+        (merged_file_ = std::fopen(merged_staging_->path().c_str(), "w+b")) == nullptr) {
+      merged_staging_.reset();
+      return 0;
+    }
   }
   imagekit::Image& image = tiff_image_->image();
   if (!ImportPage(image)) return 0;
@@ -159,7 +166,11 @@ int CImageWriter::SaveTif(const char* path) {
   tiff_image_->coding().codecOption = TiffCompressionValue();
   tiff_image_->coding().jpegQuality = quality_;
   ResizeAndLabel(image);
-  if (multi_page_) return Written(tiff_image_->Append(merged_file_));
+  if (multi_page_) {
+    const bool appended = tiff_image_->Append(merged_file_);
+    // The merged file replaces an earlier one only once it holds a complete page.
+    return Written(appended && merged_staging_->Commit());
+  }
   return Written(path != nullptr && tiff_image_->SaveSinglePage(path));
 }
 

@@ -1,6 +1,9 @@
 #include "engine/tiff_image.h"
 
+#include <stdio_ext.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -28,6 +31,7 @@ class TiffStream {
   virtual toff_t Size() = 0;
   virtual bool Flush() = 0;
   bool failed = false;
+  bool discard = false;  // writes are swallowed: the writer is being dropped after a failure
 };
 
 // Over a C stream the caller owns. C streams need a seek between a write and a read.
@@ -44,6 +48,7 @@ class FileStream final : public TiffStream {
     return tmsize_t(n);
   }
   tmsize_t Write(const void* buffer, tmsize_t size) override {
+    if (discard) return size;
     Switch(true);
     const size_t n = std::fwrite(buffer, 1, size_t(size), file_);
     if (position_ >= 0) position_ += off_t(n);
@@ -74,6 +79,7 @@ class FileStream final : public TiffStream {
     return toff_t(size);
   }
   bool Flush() override {
+    if (discard) return false;
     if (std::fflush(file_) != 0 || std::ferror(file_)) failed = true;
     return !failed;
   }
@@ -123,6 +129,46 @@ class MemoryStream final : public TiffStream {
   size_t pos_ = 0;
 };
 
+// Classic TIFF fields in the file's byte order.
+uint32_t ReadField(const unsigned char* p, int bytes, bool bigEndian) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= uint32_t(p[i]) << (8 * (bigEndian ? bytes - 1 - i : i));
+  return value;
+}
+
+// Ends the directory chain of the classic TIFF file fd at the last directory that lies
+// within size bytes: a link written for a page that was then cut off would point past the
+// end of the file. False when the chain could not be followed or ended.
+bool EndDirectoryChainWithin(int fd, off_t size) {
+  unsigned char header[8];
+  if (pread(fd, header, 8, 0) != 8) return false;
+  const bool bigEndian = header[0] == 'M';
+  off_t linkAt = 4;  // where the offset of the next directory is stored
+  for (int guard = 0; guard < 65536; ++guard) {
+    unsigned char field[4];
+    if (pread(fd, field, 4, linkAt) != 4) return false;
+    const off_t next = ReadField(field, 4, bigEndian);
+    if (next == 0) return true;
+    unsigned char count[2];
+    if (next + 2 > size || pread(fd, count, 2, next) != 2) {
+      const unsigned char zero[4] = {0, 0, 0, 0};
+      return pwrite(fd, zero, 4, linkAt) == 4;
+    }
+    linkAt = next + 2 + 12 * off_t(ReadField(count, 2, bigEndian));
+  }
+  return false;
+}
+
+// Drops what the stream still buffers of a failed page, truncates the file to its complete
+// pages and leaves the stream at the end, ready for the next page.
+void CutBackMergedFile(std::FILE* file, off_t completeBytes) {
+  __fpurge(file);
+  std::clearerr(file);
+  const int fd = fileno(file);
+  if (ftruncate(fd, completeBytes) == 0 && completeBytes > 0) EndDirectoryChainWithin(fd, completeBytes);
+  fseeko(file, completeBytes, SEEK_SET);
+}
+
 TiffStream* StreamOf(thandle_t h) { return static_cast<TiffStream*>(h); }
 tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t size) { return StreamOf(h)->Read(buffer, size); }
 tmsize_t WriteProc(thandle_t h, void* buffer, tmsize_t size) { return StreamOf(h)->Write(buffer, size); }
@@ -160,14 +206,14 @@ struct TiffImage::Writer {
   }
   static int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-  static std::unique_ptr<Writer> Open(std::unique_ptr<TiffStream> stream) {
+  static std::unique_ptr<Writer> Open(std::unique_ptr<TiffStream> stream, const char* mode = "w") {
     auto writer = std::make_unique<Writer>();
     writer->stream = std::move(stream);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, &Writer::OnMessage, writer.get());
     TIFFOpenOptionsSetWarningHandlerExtR(options, &Writer::OnWarning, writer.get());
-    writer->tif = TIFFClientOpenExt("page", "w", writer->stream.get(), ReadProc, WriteProc, SeekProc,
+    writer->tif = TIFFClientOpenExt("page", mode, writer->stream.get(), ReadProc, WriteProc, SeekProc,
                                     CloseProc, SizeProc, MapProc, UnmapProc, options);
     TIFFOpenOptionsFree(options);
     if (writer->tif == nullptr) return nullptr;
@@ -206,7 +252,12 @@ bool TiffImage::SaveSinglePage(const std::string& path) {
 
 bool TiffImage::Append(std::FILE* merged) {
   if (merged_writer_ == nullptr) {
-    merged_writer_ = Writer::Open(std::make_unique<FileStream>(merged));
+    // After a failed page the file holds only complete pages again; the next page is
+    // appended to them ("a" reads their directories from the header on) or starts the
+    // file afresh.
+    const bool append = merged_pages_ > 0;
+    if (append) fseeko(merged, 0, SEEK_SET);
+    merged_writer_ = Writer::Open(std::make_unique<FileStream>(merged), append ? "a" : "w");
     if (merged_writer_ == nullptr) {
       image_.SetLastError(kSaveError);
       return false;
@@ -214,20 +265,21 @@ bool TiffImage::Append(std::FILE* merged) {
   }
   TIFF* tif = merged_writer_->tif;
   const int page = merged_pages_ + 1;
-  bool ok = EncodeTiffPage(tif, image_, coding_, true, page, page);
-  if (ok) {
-    ok = TIFFWriteDirectory(tif) == 1;
-  } else {
-    // Leave the half-written page out: the next page starts a fresh directory.
-    TIFFCreateDirectory(tif);
-  }
+  bool ok = EncodeTiffPage(tif, image_, coding_, true, page, page) && TIFFWriteDirectory(tif) == 1;
   ok = merged_writer_->stream->Flush() && ok;
-  if (ok) {
+  struct stat status {};
+  if (ok && fstat(fileno(merged), &status) == 0) {
     ++merged_pages_;
-  } else {
-    image_.SetLastError(kSaveError);
+    merged_bytes_ = status.st_size;
+    return true;
   }
-  return ok;
+  // Leave the failed page out: its writer goes without writing anything more, and the file
+  // is cut back to its complete pages, so that the next page finds room again.
+  merged_writer_->stream->discard = true;
+  merged_writer_.reset();
+  CutBackMergedFile(merged, merged_bytes_);
+  image_.SetLastError(kSaveError);
+  return false;
 }
 
 bool TiffImage::EncodeToMemory(uint8_t** buffer, size_t* size) {

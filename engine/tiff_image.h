@@ -2,6 +2,7 @@
 // appended page by page to an open multi-page file, or encoded into memory.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,7 +35,8 @@ class TiffImage {
   // Appends the image as the next page of the multi-page file open in merged (created
   // empty with "w+b"; borrowed, must outlive this object or CloseMerged). The page's
   // directory is written before it returns, so the file is complete after every
-  // append. False when the page was not written completely.
+  // append. False when the page was not written completely; the file is then cut back
+  // to its complete pages and the next append tries again.
   bool Append(std::FILE* merged);
   // Ends the merged writer without touching the file's contents any more.
   void CloseMerged();
@@ -52,6 +54,7 @@ class TiffImage {
   TiffCoding coding_;
   std::unique_ptr<Writer> merged_writer_;
   int merged_pages_ = 0;
+  off_t merged_bytes_ = 0;  // size of the merged file with its complete pages
 };
 
 }  // namespace engine

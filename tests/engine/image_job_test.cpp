@@ -11,6 +11,7 @@
 
 #include "engine/page_renderer.h"
 #include "small_pdf.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 
 namespace engine {
@@ -350,6 +351,49 @@ TEST_F(ImageJobTest, PageLoweredByTheBudgetKeepsItsShapeAndTrueResolution) {
     ASSERT_EQ(job_.ConvertPage(1, name.c_str()), IMG_OK);
     EXPECT_EQ(PngSizeAndResolution(OutputFolder() + name + ".png"), expected);
   }
+}
+
+// Merged TIFF on a disk that fills up for a moment: the failed page is left out and the
+// pages after it find room again; a merged file that never gets a complete page is not left
+// behind, and the file an earlier run left under its name stays as it was.
+TEST(MergedTiffOnAFullDisk, RecoversAndKeepsOnlyCompletePages) {
+  fenwolde::test::SmallFilesystem disk(4 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "no small file system to fill (needs root)";
+  TempDir dir;
+  std::vector<SmallPage> pages;
+  for (int page = 1; page <= 6; ++page) pages.push_back(SmallPage{100.0 * page, 100, 0});
+  WriteSmallPdf(dir.File("doc.pdf"), pages);
+  auto convert = [&](const std::vector<int>& fullAt) {
+    std::vector<int> results;
+    CImageJob job;
+    EXPECT_EQ(job.Open(dir.File("doc.pdf").c_str(), nullptr, nullptr), IMG_OK);
+    job.SetOutputFolder(disk.path().c_str());
+    job.SetFormat(IMG_FMT_TIF);
+    job.SetMultiPageTiff(1);
+    for (int page = 1; page <= 6; ++page) {
+      const bool full = std::find(fullAt.begin(), fullAt.end(), page) != fullAt.end();
+      if (full) disk.Fill();
+      results.push_back(job.ConvertPage(page, nullptr));
+      if (full) disk.Free();
+    }
+    return results;
+  };
+  const std::string merged = disk.File("doc.tif");
+  const int W = IMG_ERR_WRITE;
+  EXPECT_EQ(convert({3}), (std::vector<int>{1, 1, W, 1, 1, 1}));
+  EXPECT_EQ(RunCommand("identify -format '%w,' '" + merged + "'"), "100,200,400,500,600,");
+  const std::string digest = RunCommand("md5sum < '" + merged + "'");
+
+  EXPECT_EQ(convert({1, 2, 3, 4, 5, 6}), (std::vector<int>(6, W)));
+  EXPECT_EQ(RunCommand("md5sum < '" + merged + "'"), digest) << "the earlier file is kept";
+  EXPECT_EQ(FilesIn(disk.path()), std::vector<std::string>{"doc.tif"});
+
+  std::filesystem::remove(merged);
+  EXPECT_EQ(convert({1, 2, 3, 4, 5, 6}), (std::vector<int>(6, W)));
+  EXPECT_EQ(FilesIn(disk.path()), std::vector<std::string>{}) << "no file without a complete page";
+
+  EXPECT_EQ(convert({1}), (std::vector<int>{W, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(RunCommand("identify -format '%w,' '" + merged + "'"), "200,300,400,500,600,");
 }
 
 int g_notified = -1;
