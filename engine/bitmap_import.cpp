@@ -173,7 +173,7 @@ bool CreateFromDib(imagekit::Image& image, const uint8_t* data, int size) {
   if (h.width <= 0 || h.height <= 0) {
     return Refuse(image, "CxImage::Create : width and height must be greater than zero");
   }
-  if (uint64_t(h.width) * uint64_t(h.height) * uint64_t(kitBits) / 8 > imagekit::Image::kMaxMemory) {
+  if (imagekit::Image::PixelBytesFor(h.width, h.height, kitBits) > imagekit::Image::kMaxMemory) {
     return Refuse(image, "CXIMAGE_MAX_MEMORY exceeded");
   }
   if (palette && !(h.compression == kCompressionNone || (h.bits == 8 && h.compression == kCompressionRle8) ||

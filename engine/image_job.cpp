@@ -21,12 +21,13 @@ constexpr int kDpiStep = 10;
 // What the cancel query answers to stop the conversion.
 constexpr int kCancelAnswer = 2;
 
-// Whether a width x height raster of 3 bytes a pixel stays below the budget. Either side
-// alone at the budget fails first, so the product cannot overflow.
+// Whether a width x height raster of 3 bytes a pixel, rows padded to 4 bytes as the page
+// image and the kit's image hold them, stays below the budget. Either side alone at the
+// budget fails first, so the product cannot overflow.
 bool WithinPixelBudget(long long width, long long height) {
   if (width == 0 || height == 0) return true;
   if (width >= kPixelBudgetBytes || height >= kPixelBudgetBytes) return false;
-  return 3 * width * height < kPixelBudgetBytes;
+  return (3 * width + 3) / 4 * 4 * height < kPixelBudgetBytes;
 }
 
 // dpi lowered by the factor step / larger, rounded, at least 1.

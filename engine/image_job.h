@@ -54,7 +54,7 @@ struct PageFit {
   int height = 0;
 };
 
-// Largest raster a page may need: 3 bytes a pixel below 2^28 bytes.
+// Largest raster a page may need: 3 bytes a pixel, rows padded to 4 bytes, below 2^28 bytes.
 inline constexpr long long kPixelBudgetBytes = 268435456;
 
 // Measures page at the renderer's current zoom and at dpiX, dpiY and, while the 24-bit raster

@@ -20,9 +20,9 @@ bool Image::Allocate(int width, int height, int bpp, bool zeroPixels) {
     return false;
   }
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) bpp = 24;
-  // Refuse before multiplying into a size_t that could wrap.
-  const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(bpp) / 8;
-  if (bytes > kMaxMemory) {
+  // Refuse before multiplying into a size_t that could wrap; row padding counts, since
+  // it is allocated too.
+  if (PixelBytesFor(width, height, bpp) > kMaxMemory) {
     SetLastError("CXIMAGE_MAX_MEMORY exceeded");
     return false;
   }

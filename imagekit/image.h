@@ -29,7 +29,7 @@ struct PaletteEntry {
 // return false and leave a reason in LastError().
 class Image {
  public:
-  // Largest pixel buffer Create accepts (width * height * bpp / 8).
+  // Largest pixel buffer Create accepts (PixelBytesFor: rows with their padding).
   static constexpr uint64_t kMaxMemory = 268435456;
 
   Image() = default;
@@ -51,6 +51,11 @@ class Image {
   // Bytes per stored row: ((bpp * width + 31) / 32) * 4.
   int RowBytes() const { return row_bytes_; }
   static int RowBytesFor(int width, int bpp) { return int(((int64_t(bpp) * width + 31) / 32) * 4); }
+  // The pixel buffer of a width x height image: padded rows, so a 1-pixel-wide image
+  // counts 4 bytes a row. Exact for any int sizes of 1 or more.
+  static uint64_t PixelBytesFor(int64_t width, int64_t height, int bpp) {
+    return ((uint64_t(bpp) * uint64_t(width) + 31) / 32) * 4 * uint64_t(height);
+  }
   size_t ImageBytes() const { return pixels_.size(); }
 
   // Row y counted from the bottom of the picture (storage order).

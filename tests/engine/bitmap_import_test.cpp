@@ -136,6 +136,9 @@ TEST(BitmapImport, RefusalReasons) {
   EXPECT_EQ(image.LastError(), "CxImage::Create : width and height must be greater than zero");
   EXPECT_FALSE(Import(image, MakeDib({20000, 20000, 32, 1}, {})));
   EXPECT_EQ(image.LastError(), "CXIMAGE_MAX_MEMORY exceeded");
+  // One pixel a row in 268 million run-length rows: each row takes 4 bytes, about 1 GiB.
+  EXPECT_FALSE(Import(image, MakeDib({1, 268000000, 8, 1}, GreyTable(256))));
+  EXPECT_EQ(image.LastError(), "CXIMAGE_MAX_MEMORY exceeded");
 }
 
 TEST(BitmapImport, SixteenBitPixelsBecomeTrueColour) {

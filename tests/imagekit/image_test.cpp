@@ -15,6 +15,7 @@ TEST(Image, CreateRefusesEmptyAndOversizedImages) {
       {10, -5, 24, false, "CxImage::Create : width and height must be greater than zero"},
       {10000, 9000, 24, false, "CXIMAGE_MAX_MEMORY exceeded"},        // 270 million bytes
       {2147483647, 2147483647, 24, false, "CXIMAGE_MAX_MEMORY exceeded"},  // product overflows 32 bits
+      {1, 67108865, 8, false, "CXIMAGE_MAX_MEMORY exceeded"},  // 67 million pixels in 4-byte rows
       {101, 50, 24, true, ""},
   };
   // The creation without zero-filled pixels refuses exactly the same.
