@@ -187,6 +187,7 @@ int CPageRenderer::RenderPage(int page) {
   // When poppler cannot allocate the raster it falls back to 1x1 and draws on; a raster
   // of any other size than the page's is a failed page.
   const pdfkit::SplashBitmap* raster = device_->PageRaster();
+  if (device_->PageRefused()) return 0;
   if (!drawn || !raster || raster->getWidth() != width || raster->getHeight() != height) return 0;
   rasterWidth_ = width;
   rasterHeight_ = height;

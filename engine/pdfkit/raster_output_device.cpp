@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "GfxState.h"
 #include "PDFDoc.h"
 #include "splash/Splash.h"
 #include "splash/SplashBitmap.h"
@@ -48,6 +49,7 @@ int RasterOutputDevice::ClampPageSize(double hDPI, double vDPI, int* width, int*
 
 void RasterOutputDevice::startPage(int pageNum, GfxState* state, XRef* xref) {
   pageFinished_ = false;
+  pageRefused_ = false;
   if (pageRaster_) pageRaster_->bmpMarker = 0;
   SplashOutputDev::startPage(pageNum, state, xref);
   getSplash()->setStrokeAdjust(strokeAdjust_);
@@ -122,10 +124,58 @@ void RasterOutputDevice::type3D1(GfxState* state, double wx, double wy, double l
   SplashOutputDev::type3D1(state, wx, wy, llx, lly, urx, ury);
 }
 
+bool RasterOutputDevice::ImageFits(long long rowBytes, long long wholeBytes) {
+  if (rowBytes <= kImageBudgetBytes && wholeBytes <= kImageBudgetBytes) return true;
+  pageRefused_ = true;
+  return false;
+}
+
+namespace {
+// Samples of one pixel (at most 32 in any colour space), as poppler decodes them a row at a time.
+long long Components(GfxImageColorMap* colorMap) {
+  return colorMap != nullptr ? std::max(1, colorMap->getNumPixelComps()) : 1;
+}
+}  // namespace
+
+void RasterOutputDevice::drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height,
+                                       bool invert, bool interpolate, bool inlineImg) {
+  if (pageRefused_ || !ImageFits(width, 0)) {
+    // Not decoded; an inline image's data is only skipped so the content stream goes on.
+    if (inlineImg) OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, true);
+    return;
+  }
+  SplashOutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inlineImg);
+}
+
+void RasterOutputDevice::drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                                         GfxImageColorMap* colorMap, bool interpolate, Stream* maskStr,
+                                         int maskWidth, int maskHeight, bool maskInvert,
+                                         bool maskInterpolate) {
+  // The mask is decoded whole, a bit a pixel.
+  const long long maskBytes = (static_cast<long long>(maskWidth) + 7) / 8 * maskHeight;
+  if (pageRefused_ || !ImageFits(std::max<long long>(width * Components(colorMap), maskWidth), maskBytes))
+    return;
+  SplashOutputDev::drawMaskedImage(state, ref, str, width, height, colorMap, interpolate, maskStr, maskWidth,
+                                   maskHeight, maskInvert, maskInterpolate);
+}
+
+void RasterOutputDevice::drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                                             GfxImageColorMap* colorMap, bool interpolate, Stream* maskStr,
+                                             int maskWidth, int maskHeight, GfxImageColorMap* maskColorMap,
+                                             bool maskInterpolate) {
+  // The soft mask is decoded whole, a byte a pixel.
+  const long long maskBytes = static_cast<long long>(maskWidth) * maskHeight;
+  if (pageRefused_ || !ImageFits(std::max<long long>(width * Components(colorMap), maskWidth), maskBytes))
+    return;
+  SplashOutputDev::drawSoftMaskedImage(state, ref, str, width, height, colorMap, interpolate, maskStr,
+                                       maskWidth, maskHeight, maskColorMap, maskInterpolate);
+}
+
 void RasterOutputDevice::drawImage(GfxState* state, Object* ref, Stream* str, int width, int height,
                                    GfxImageColorMap* colorMap, bool interpolate, const int* maskColors,
                                    bool inlineImg) {
-  if (pageClamped && (width > kMaxPagePoints || height > kMaxPagePoints)) {
+  if (pageRefused_ || !ImageFits(width * Components(colorMap), 0) ||
+      (pageClamped && (width > kMaxPagePoints || height > kMaxPagePoints))) {
     // Not decoded; an inline image's data is only skipped so the content stream goes on.
     if (inlineImg)
       OutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors, true);

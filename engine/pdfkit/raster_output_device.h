@@ -19,6 +19,9 @@ namespace pdfkit {
 //    (ClampPageSize; a caller may cut such a page with CPdfDocument::DrawPageSlice,
 //    while the page renderer draws it whole at a lower resolution instead) and skips
 //    images over 14400 samples on a cut page,
+//  - refuses a page holding an image whose buffers would pass kImageBudgetBytes
+//    (PageRefused), before poppler allocates them: poppler cannot report every such
+//    allocation failure,
 //  - copies each finished page into a pdfkit::SplashBitmap (colour only, no alpha
 //    plane) in one pass, so that the page can be handed on as a BMP image in memory,
 //    and frees poppler's own raster right after (getBitmap() is then 1x1 until the
@@ -28,6 +31,9 @@ namespace pdfkit {
 class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
  public:
   static constexpr double kMaxPagePoints = 14400;
+  // Largest buffer poppler may make for one image: one row of its samples, or a mask that
+  // it decodes whole. The page raster's own budget.
+  static constexpr long long kImageBudgetBytes = 268435456;
 
   // colourMode as poppler's; the page renderer passes splashModeBGR8, row pad 1,
   // no reverse video, white paper, top-down, antialiasing allowed. Glyph and vector
@@ -52,6 +58,10 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   // the device; valid until the next page starts.
   SplashBitmap* PageRaster() { return pageFinished_ ? pageRaster_.get() : nullptr; }
 
+  // True when the page started last holds an image beyond kImageBudgetBytes; nothing of
+  // such an image was decoded, and the page is not to be used.
+  bool PageRefused() const { return pageRefused_; }
+
   void startPage(int pageNum, GfxState* state, XRef* xref) override;
   void endPage() override;
 
@@ -63,11 +73,22 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   void type3D0(GfxState* state, double wx, double wy) override;
   void type3D1(GfxState* state, double wx, double wy, double llx, double lly, double urx,
                double ury) override;
+  void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
+                     bool interpolate, bool inlineImg) override;
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override;
+  void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                       GfxImageColorMap* colorMap, bool interpolate, Stream* maskStr, int maskWidth,
+                       int maskHeight, bool maskInvert, bool maskInterpolate) override;
+  void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                           GfxImageColorMap* colorMap, bool interpolate, Stream* maskStr, int maskWidth,
+                           int maskHeight, GfxImageColorMap* maskColorMap, bool maskInterpolate) override;
 
  private:
   bool CopyFinishedRaster();
+  // Whether an image whose rows take rowBytes, and whose mask decoded whole takes
+  // wholeBytes, fits kImageBudgetBytes; refuses the page when not.
+  bool ImageFits(long long rowBytes, long long wholeBytes);
 
   SplashColorMode colourMode_;
   int rowPad_;
@@ -75,6 +96,7 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   bool strokeAdjust_;
   std::unique_ptr<SplashBitmap> pageRaster_;
   bool pageFinished_ = false;
+  bool pageRefused_ = false;
 };
 
 }  // namespace pdfkit

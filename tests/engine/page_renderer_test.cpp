@@ -281,6 +281,19 @@ TEST(PageRendererTest, PageBeyondTheLimitIsDrawnWholeAtALowerResolution) {
   }
 }
 
+// An image whose row, or whose soft mask decoded whole, would take more than the raster
+// budget fails its page before poppler allocates anything for it; a small image draws.
+TEST(PageRendererTest, ImagesBeyondTheBudgetFailTheirPage) {
+  CPageRenderer renderer;
+  ASSERT_EQ(renderer.Open(FixturePath("images-beyond-budget.pdf").c_str(), nullptr, nullptr), 1);
+  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
+  EXPECT_EQ(renderer.RenderPage(1), 0) << "a 300 MB row";
+  EXPECT_EQ(renderer.GetPageBmp(nullptr), nullptr);
+  EXPECT_EQ(renderer.RenderPage(2), 0) << "a 400 MB soft mask";
+  EXPECT_EQ(renderer.RenderPage(3), 1);
+  EXPECT_EQ(renderer.RenderPage(1), 0) << "and again after a page that drew";
+}
+
 TEST(PageRendererTest, PagesOfOneSizeShareTheRaster) {
   // Pages 1 and 2 are 200 x 100 points, page 3 is 300 x 150; each page carries a square
   // 10 points wide at x = 10 + 15 x its number, 10 points above the bottom.
