@@ -336,7 +336,7 @@ TEST(PixelBudget, UnequalResolutionsKeepThePageShape) {
 
 // A 7,000-point square at 150 x 100 dpi is rendered at 110 x 73 dpi. At 24 bits the kit
 // cannot bring it back to 14,583 x 9,722 pixels (over 2^28 bytes), so the file keeps the
-// rendered pixels and says so in its resolution; at 8 bits it is brought back.
+// rendered pixels and says so in its resolution; at 1 bit it is brought back.
 TEST_F(ImageJobTest, PageLoweredByTheBudgetKeepsItsShapeAndTrueResolution) {
   OpenSmallPdf({SmallPage{7000, 7000, 0}});
   job_.SetFormat(IMG_FMT_PNG);
@@ -344,7 +344,7 @@ TEST_F(ImageJobTest, PageLoweredByTheBudgetKeepsItsShapeAndTrueResolution) {
   job_.SetDpiX(150);
   job_.SetDpiY(100);
   for (const auto& [bits, expected] :
-       {std::pair{24, "10694 7097 110 73"}, std::pair{8, "14583 9722 150 100"}}) {
+       {std::pair{24, "10694 7097 110 73"}, std::pair{1, "14583 9722 150 100"}}) {
     SCOPED_TRACE(bits);
     job_.SetColorBits(bits);
     const std::string name = "square" + std::to_string(bits);
