@@ -4,7 +4,10 @@
 #include "platform/single_instance.h"
 #include "platform/special_folders.h"
 
+#include "platform/screen_metrics.h"
+
 #include <QApplication>
+#include <QScreen>
 
 namespace app {
 
@@ -17,8 +20,22 @@ int CConvertApp::Run(int argc, char** argv) {
       platform::InstanceClaim::kAlreadyRunning)
     return 0;
   QApplication application(argc, argv);
+  RecordScreenMetrics();
   InitInstance();
   return 0;
+}
+
+void CConvertApp::RecordScreenMetrics() {
+  // Enhanced metafiles take their frame from the screen's pixel and millimetre size.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  platform::ScreenMetrics metrics;
+  const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
+  metrics.widthPixels = pixels.width();
+  metrics.heightPixels = pixels.height();
+  metrics.widthMillimetres = static_cast<int>(screen->physicalSize().width() + 0.5);
+  metrics.heightMillimetres = static_cast<int>(screen->physicalSize().height() + 0.5);
+  platform::SetScreenMetrics(metrics);
 }
 
 bool CConvertApp::InitInstance() {

@@ -10,6 +10,10 @@ class CConvertApp {
   // The whole run; returns the process's exit code (0, also for a refused second copy).
   int Run(int argc, char** argv);
 
+  // Gives the engines the primary screen's size in device pixels and millimetres (the
+  // frame of an enhanced metafile). Needs a QApplication; UI thread.
+  static void RecordScreenMetrics();
+
  private:
   // Runs the main window; a QApplication exists. Always false: there is no further loop.
   bool InitInstance();

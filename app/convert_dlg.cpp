@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <chrono>
+
 namespace app {
 
 using namespace res;
@@ -42,7 +44,19 @@ CConvertDlg::CConvertDlg(QWidget* parent) : CDialog(ConvertDialogTemplate(), par
   qApp->installEventFilter(this);
 }
 
-CConvertDlg::~CConvertDlg() { qApp->removeEventFilter(this); }
+CConvertDlg::~CConvertDlg() {
+  qApp->removeEventFilter(this);
+  // A window torn down mid-batch (only tests and tools can) stops the worker first; its
+  // calls into the window are served here until it is done.
+  if (m_worker.joinable()) {
+    m_bStopRequest.store(1);
+    while (IsConverting()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_worker.join();
+  }
+}
 
 void CConvertDlg::DoDataExchange(CDataExchange& dx) {
   dx.Control(IDC_PROGRESS, m_progress);
@@ -77,8 +91,8 @@ void CConvertDlg::ConnectSignals() {
   clicked(IDC_EXPLORE, &CConvertDlg::OnExplore);
   selchange(IDC_OUTPUT_MODE, &CConvertDlg::OnSelchangeOutputMode);
   selchange(IDC_FORMAT, &CConvertDlg::OnSelchangeFormat);
-  // Closing: closeEvent. Enter and Escape: eventFilter. The file list's keys, clicks,
-  // context menu and drops arrive with the file list.
+  // Closing: closeEvent. Enter and Escape, and the file list's keys, clicks and context
+  // menu: eventFilter. Drops: dragEnterEvent and dropEvent.
 }
 
 bool CConvertDlg::OnInitDialog() {
@@ -214,13 +228,12 @@ void CConvertDlg::OnExplore() {
   QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-void CConvertDlg::OnStartStop() {}
-void CConvertDlg::OnAddFiles() {}
-void CConvertDlg::OnAddFolder() {}
-void CConvertDlg::OnRemove() {}
 void CConvertDlg::OnSettings() {}
 
 bool CConvertDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (m_fileList != nullptr && (watched == m_fileList || watched == m_fileList->viewport()) &&
+      FileListEvent(event))
+    return true;
   if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     auto* widget = static_cast<QWidget*>(watched);

@@ -1,22 +1,36 @@
 // CConvertDlg: the program's main window, run modally by the start-up. It holds the file
 // list, the output format and output-mode lists, the output folder controls, the Settings
 // and Start/Stop buttons and the information button, and owns what lives as long as the
-// program: the settings in memory, the batch flags and the remembered password. All
-// members are used on the user-interface thread; the batch worker reads the settings and
-// the two flags while m_bConverting is 1, when nothing here changes them.
+// program: the listed files, the settings in memory, the batch flags and the remembered
+// password. All members are used on the user-interface thread; the batch worker
+// (batch_conversion.cpp) reads the files and the settings while m_bConverting is 1, when
+// nothing here changes them, and changes the window only through calls it hands to the
+// user-interface thread and waits for.
 #pragma once
 
 #include "app/controls/theme_library.h"
 #include "app/dialog.h"
 #include "app/file_util.h"
+#include "app/pdf_file_item.h"
 #include "app/settings_file.h"
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/image_api.h"
 
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QEvent;
+class QKeyEvent;
 class QProgressBar;
 class QTreeWidget;
 
@@ -38,6 +52,18 @@ class CConvertDlg : public CDialog {
 
   const std::string& ProfilePath() const { return m_szProfilePath; }
   bool IsConverting() const { return m_bConverting.load() != 0; }
+  // The record of each list row, in row order.
+  const std::vector<PdfFileItem>& Files() const { return m_files; }
+
+  // Probes one PDF (asking for its password when the remembered one does not open it)
+  // and, when it is a readable PDF with pages, appends its record and row. Files that do
+  // not qualify are skipped without a message. UI thread, idle only.
+  void AddPdfFile(const std::string& path);
+  // Adds every regular file of `folder` (not its subfolders) through AddPdfFile.
+  void AddFolderFiles(const std::string& folder);
+  // ImgLoadDocument with the two passwords (null counts as empty): the result when 0 or
+  // below, else the page count.
+  int ProbePageCount(const std::string& path, const char* ownerPassword, const char* userPassword);
 
   // Handlers of the message map (ConnectSignals).
   void OnSelchangeOutputMode();
@@ -45,13 +71,17 @@ class CConvertDlg : public CDialog {
   void OnInfo();
   void OnBrowse();
   void OnExplore();
-  // The places of the file list, the batch and the settings command; they arrive with
-  // those features and do nothing until then.
+  // Start with at least one row: starts the batch worker. While converting: asks the
+  // worker to stop (between pages, or inside the page being rendered).
   void OnStartStop();
   void OnAddFiles();
   void OnAddFolder();
   void OnRemove();
   void OnSettings();
+  void OnDropFiles(const QList<QUrl>& urls);
+  void OnMenuClearAll();
+  void OnMenuViewPdf();
+  void OnMenuEnterPassword();
 
   // Settings file (the keys and their rules are in app/settings_file.h).
   void ReadGeneralSettings();
@@ -68,11 +98,45 @@ class CConvertDlg : public CDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Refused while a batch runs; otherwise saves the general settings and closes.
   void closeEvent(QCloseEvent* event) override;
+  // Local files dropped on the window are added (file_list.cpp).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void ConnectSignals();
   void SetupIconButtons();
   void OpenHelpPage();
+
+  // File list (file_list.cpp).
+  void SelectRow(int row);
+  // Keys, clicks and the context menu aimed at the list or its viewport; true when the
+  // event is taken (all of them while converting).
+  bool FileListEvent(QEvent* event);
+  void OnKeydownFileList(const QKeyEvent& key);
+  void OnClickFileList();
+  void OnRclickFileList();
+  void ShowFilesCount();
+  void ShowSelected(int count);
+  int SelectedCount() const;
+  // After an addition that leaves rows: counters, first row selected, Remove and Start on.
+  void FinishAdding();
+  // The password dialog for `path`; on OK the remembered password is read back and true.
+  bool AskPassword(const std::string& path);
+
+  // Batch (batch_conversion.cpp).
+  void EnableControls(bool enable);
+  static void ConvertThreadProc(CConvertDlg* dlg);
+  void ConvertAll();
+  QString ConvertRow(int row, int formatCode, bool textRoad);
+  QString ConvertImages(ImgHandle handle, int pageCount, const std::string& outputFolder,
+                        const std::string& baseName, int formatCode);
+  QString ConvertText(ImgHandle handle, int pageCount, const PdfFileItem& file,
+                      const std::string& outputFolder, const std::string& baseName);
+  bool AddCustomRangePages(const std::string& range, int pageCount, bool keepDuplicates);
+  void SetEngineOptions(ImgHandle handle, int formatCode);
+  // Runs `call` on the user-interface thread and waits for it (at once when already there).
+  void OnUiThread(const std::function<void()>& call);
+  void SetRowStatus(int row, const QString& status);
 
   QProgressBar* m_progress = nullptr;
   QComboBox* m_formatCombo = nullptr;
@@ -91,8 +155,11 @@ class CConvertDlg : public CDialog {
   // Shared with the batch worker: each read and written whole.
   std::atomic<int> m_bConverting{0};
   std::atomic<int> m_bStopRequest{0};
-  std::string m_szPassword;  // the remembered document password, in clear in memory only
+  std::string m_szPassword;          // the remembered document password, in clear in memory only
+  std::vector<PdfFileItem> m_files;  // one per list row, in row order
   ImageSettings m_imageSettings;
+  std::vector<int> m_pages;  // pages of the document being converted; the worker's alone
+  std::thread m_worker;      // joined before the next batch and at destruction
   int m_nTxtMode = 0;
   int m_nTxtPageBreak = 0;
   int m_nMenuRow = -1;

@@ -12,12 +12,16 @@ namespace {
 
 using namespace settings;
 
-// Cuts `text` to at most `width` bytes without splitting a UTF-8 character.
+// Cuts `text` to at most `width` characters (UTF-8 sequences; other bytes count one each).
 std::string CutToWidth(std::string text, std::size_t width) {
-  if (text.size() <= width) return text;
-  std::size_t end = width;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (characters++ == width) {
+      text.resize(i);
+      break;
+    }
+  }
   return text;
 }
 

@@ -20,8 +20,8 @@ inline constexpr char kSet[] = "Set";
 inline constexpr char kTxt[] = "Txt";
 inline constexpr char kStamp[] = "Stamp";
 
-// Widths: a text read from the file is cut to this many bytes (never inside a UTF-8
-// character).
+// Widths: a text read from the file is cut to this many characters (a folder named in
+// another script holds as many characters as one in ASCII).
 inline constexpr std::size_t kTextWidth = 255;  // output, password, range, AddFile, text
 inline constexpr std::size_t kShortWidth = 31;  // fname and the colour keys
 
@@ -161,11 +161,11 @@ StampSettings ReadStampSettings(const std::string& profile_path);
 // Section "Txt"; a value other than 0 or 1 reads as 0.
 TextSettings ReadTextSettings(const std::string& profile_path);
 
-// The remembered password, unprotected and cut to 255 bytes; empty when missing or when
+// The remembered password, unprotected and cut to 255 characters; empty when missing or when
 // the stored value does not unprotect.
 std::string ReadRememberedPassword(const std::string& profile_path);
 
-// Stores `password` (cut to its first 255 bytes) in protected form; the clear text never
+// Stores `password` (cut to its first 255 characters) in protected form; the clear text never
 // reaches the file. False when it could not be protected or written.
 bool WriteRememberedPassword(const std::string& profile_path, std::string_view password);
 

@@ -85,5 +85,6 @@ struct DialogTemplate {
 // The program's templates; each lives for the whole run.
 const DialogTemplate& ConvertDialogTemplate();  // 102, the main window
 const DialogTemplate& AboutDialogTemplate();    // 140, the About box
+const DialogTemplate& PasswordDialogTemplate();  // 138, the document password
 
 }  // namespace app::res

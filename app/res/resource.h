@@ -7,6 +7,14 @@ namespace app::res {
 // Dialog templates
 inline constexpr int IDD_CONVERT = 102;
 inline constexpr int IDD_ABOUTBOX = 140;
+inline constexpr int IDD_PASSWORD = 138;
+
+// Menus
+inline constexpr int IDR_LIST_MENU = 142;
+
+// The standard buttons of the small dialogs
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 
 // Icons (":/icons/<id>.png"; the program icon has one image per size)
 inline constexpr int IDR_MAINFRAME = 128;
@@ -16,6 +24,7 @@ inline constexpr int IDI_SETTINGS = 132;
 inline constexpr int IDI_START = 134;
 inline constexpr int IDI_ADD_FILES = 135;
 inline constexpr int IDI_INFO = 137;
+inline constexpr int IDI_PASSWORD = 139;
 inline constexpr int IDI_STOP = 150;
 
 // Controls of the main window (template 102)
@@ -46,6 +55,10 @@ inline constexpr int IDC_MAIL_LINK = 1055;
 // The maker's addresses: the About box's link texts and targets.
 inline constexpr const char* kMakerWebAddress = "https://fenwolde.example";
 inline constexpr const char* kMakerMailAddress = "support@fenwolde.example";
+
+// Controls of the password dialog (template 138)
+inline constexpr int IDC_PASSWORD_PROMPT = 1018;
+inline constexpr int IDC_PASSWORD_EDIT = 1019;
 
 // Commands of the file list's context menu
 inline constexpr int ID_LIST_ADD_FILES = 32771;

@@ -15,6 +15,13 @@ namespace {
 
 using namespace app;
 
+// `text` `times` times over.
+std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -166,15 +173,11 @@ TEST_F(SettingsFile, EveryKeyWithItsClamp) {
       {"Stamp", "text", long300, [&](AllSettings& s) { s.stamp.text = long300.substr(0, 255); }},
       {"Stamp", "fname", "DejaVu Sans", [](AllSettings& s) { s.stamp.fname = "DejaVu Sans"; }},
       {"Stamp", "fname", colour40, [&](AllSettings& s) { s.stamp.fname = colour40.substr(0, 31); }},
-      // Cut before a whole character, never inside one: 20 two-byte letters give 15.
-      {"Stamp", "fname",
-       "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
-       "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4",
-       [](AllSettings& s) {
-         s.stamp.fname =
-             "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"
-             "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4";
-       }},
+      // Widths count characters, not bytes: 20 two-byte letters fit 31; 40 are cut to 31.
+      {"Stamp", "fname", Repeat("\xC3\xA4", 20),
+       [](AllSettings& s) { s.stamp.fname = Repeat("\xC3\xA4", 20); }},
+      {"Stamp", "fname", Repeat("\xE4\xB8\xAD", 40),
+       [](AllSettings& s) { s.stamp.fname = Repeat("\xE4\xB8\xAD", 31); }},
       {"Stamp", "fsize", "24", [](AllSettings& s) { s.stamp.fsize = 24; }},
       {"Stamp", "fcolor", "16711680", [](AllSettings& s) { s.stamp.fcolor = 0xFF0000; }},
       {"Stamp", "fbold", "700", [](AllSettings& s) { s.stamp.fbold = 700; }},

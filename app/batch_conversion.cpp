@@ -1,0 +1,303 @@
+// The batch: Start/Stop, the control states of a running batch, and the worker that
+// converts the listed PDFs one after another through the image or the text engine.
+//
+// The worker is the only thread that calls the engines during a batch. It changes the
+// window only through OnUiThread (a blocking queued call that the user-interface thread
+// serves from whatever event loop runs, a modal dialog's included); the user-interface
+// thread never waits for the worker. The stop request is read afresh at every test and
+// by the engines' cancel queries while a page or a text job runs.
+#include "app/controls/themed_icon_button.h"
+#include "app/convert_dlg.h"
+#include "app/engine_options.h"
+#include "app/res/resource.h"
+#include "engine/page_range_parser.h"
+#include "imagekit/text_drawing.h"
+#include "textengine/text_api.h"
+
+#include <QComboBox>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <memory>
+
+namespace app {
+
+using namespace res;
+
+namespace {
+
+// The stop request of the running batch, for the engines' cancel queries, which take no
+// argument. One batch runs at a time in the process.
+std::atomic<const std::atomic<int>*> g_batchStopRequest{nullptr};
+
+// IMG_OPT_CANCEL_QUERY: 2 asks the engine to stop.
+int BatchCancelQuery() {
+  const std::atomic<int>* stop = g_batchStopRequest.load();
+  return stop != nullptr && stop->load() == 1 ? 2 : 0;
+}
+
+// Publishes the stop request for the life of the batch.
+class StopRequestScope {
+ public:
+  explicit StopRequestScope(const std::atomic<int>& stop) { g_batchStopRequest.store(&stop); }
+  ~StopRequestScope() { g_batchStopRequest.store(nullptr); }
+  StopRequestScope(const StopRequestScope&) = delete;
+  StopRequestScope& operator=(const StopRequestScope&) = delete;
+};
+
+const QString kConverting1 = QStringLiteral("Converting.");
+const QString kConverting2 = QStringLiteral("Converting..");
+const QString kConverting3 = QStringLiteral("Converting...");
+const QString kSucceed = QStringLiteral("Succeed");
+const QString kFailed = QStringLiteral("Failed");
+const QString kAborted = QStringLiteral("Aborted");
+const QString kProtected = QStringLiteral("Protected");
+
+bool TooLong(const std::string& path) { return CFileUtil::CharacterCount(path) > CFileUtil::kMaxPath; }
+
+// The PDF's folder with its closing '/', and its file name without extension.
+struct PdfName {
+  std::string folder;
+  std::string baseName;
+};
+
+PdfName SplitPdfPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  PdfName name;
+  name.folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = file.rfind('.');
+  name.baseName = dot == std::string::npos ? file : file.substr(0, dot);
+  return name;
+}
+
+// Closes an image handle when it goes out of scope.
+class DocumentCloser {
+ public:
+  explicit DocumentCloser(ImgHandle handle) : m_handle(handle) {}
+  ~DocumentCloser() { ImgCloseDocument(m_handle); }
+  DocumentCloser(const DocumentCloser&) = delete;
+  DocumentCloser& operator=(const DocumentCloser&) = delete;
+
+ private:
+  ImgHandle m_handle;
+};
+
+}  // namespace
+
+void CConvertDlg::OnUiThread(const std::function<void()>& call) {
+  if (QThread::currentThread() == thread()) {
+    call();
+    return;
+  }
+  QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+}
+
+void CConvertDlg::SetRowStatus(int row, const QString& status) {
+  OnUiThread([&] {
+    if (QTreeWidgetItem* item = m_fileList->topLevelItem(row)) item->setText(3, status);
+  });
+}
+
+void CConvertDlg::OnStartStop() {
+  if (IsConverting()) {
+    m_bStopRequest.store(1);
+    return;
+  }
+  if (m_fileList->topLevelItemCount() == 0) return;
+  // The previous worker cleared the converting flag as its last step; it is ending.
+  if (m_worker.joinable()) m_worker.join();
+  ReadImageSettings();
+  m_btnStart->SetIconResource(IDI_STOP, IB_ICON_NONE);
+  m_btnStart->setText(QStringLiteral("Stop Converting"));
+  m_bConverting.store(1);
+  EnableControls(false);
+  try {
+    m_worker = std::thread(&CConvertDlg::ConvertThreadProc, this);
+  } catch (const std::system_error&) {
+    m_bConverting.store(0);
+    m_btnStart->SetIconResource(IDI_START, IB_ICON_NONE);
+    m_btnStart->setText(QStringLiteral("Start Converting"));
+    EnableControls(true);
+  }
+}
+
+void CConvertDlg::EnableControls(bool enable) {
+  m_progress->setVisible(!enable);
+  for (int id : {IDC_ADD_FILES, IDC_ADD_FOLDER, IDC_REMOVE, IDC_SETTINGS, IDC_FORMAT, IDC_OUTPUT_MODE})
+    GetDlgItem(id)->setEnabled(enable);
+  if (m_nOutputMode == 1) GetDlgItem(IDC_BROWSE)->setEnabled(enable);
+}
+
+void CConvertDlg::ConvertThreadProc(CConvertDlg* dlg) { dlg->ConvertAll(); }
+
+void CConvertDlg::ConvertAll() {
+  const StopRequestScope publishStop(m_bStopRequest);
+  int count = 0;
+  std::string entry;
+  OnUiThread([&] {
+    ShowSelected(1);
+    entry = m_formatCombo->itemText(m_nFormat).toStdString();
+    count = m_fileList->topLevelItemCount();
+  });
+  const FormatChoice format = FormatFromEntry(entry);
+
+  for (int row = 0; row < count && m_bStopRequest.load() != 1; ++row) {
+    OnUiThread([&] {
+      SelectRow(row);
+      m_progress->setValue((row * 100 + 100) / count);
+    });
+    SetRowStatus(row, kConverting1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    SetRowStatus(row, kConverting2);
+    QString status;
+    try {
+      status = ConvertRow(row, format.formatCode, format.textRoad);
+    } catch (...) {  // out of memory in a page list or a path: this row fails, the batch goes on
+      status = kFailed;
+    }
+    SetRowStatus(row, status);
+  }
+
+  OnUiThread([&] {
+    m_btnStart->SetIconResource(IDI_START, IB_ICON_NONE);
+    m_btnStart->setText(QStringLiteral("Start Converting"));
+    EnableControls(true);
+    SelectRow(0);
+  });
+  m_bStopRequest.store(0);
+  m_bConverting.store(0);
+}
+
+// One row's conversion; returns the row's final status.
+QString CConvertDlg::ConvertRow(int row, int formatCode, bool textRoad) {
+  const PdfFileItem& file = m_files[row];
+  ImgHandle handle = ImgLoadDocument(file.path.c_str(), nullptr, nullptr);
+  if (handle == IMG_ERR_PASSWORD) handle = ImgLoadDocument(file.path.c_str(), file.password.c_str(), nullptr);
+  if (handle == IMG_ERR_PASSWORD) handle = ImgLoadDocument(file.path.c_str(), nullptr, file.password.c_str());
+  if (handle == IMG_ERR_PASSWORD) return kProtected;
+  if (handle <= 0) return kFailed;
+  SetRowStatus(row, kConverting3);
+
+  const int pageCount = ImgGetPageCount(handle);
+  const PdfName pdf = SplitPdfPath(file.path);
+  const std::string outputFolder = m_nOutputMode != 0 ? m_szOutputDir : pdf.folder;
+  if (textRoad) return ConvertText(handle, pageCount, file, outputFolder, pdf.baseName);
+  return ConvertImages(handle, pageCount, outputFolder, pdf.baseName, formatCode);
+}
+
+QString CConvertDlg::ConvertImages(ImgHandle handle, int pageCount, const std::string& outputFolder,
+                                   const std::string& baseName, int formatCode) {
+  // Closed on every way out; a merged TIFF file is complete only then.
+  const DocumentCloser closer(handle);
+  SetEngineOptions(handle, formatCode);
+  const std::string imageFolder = m_imageSettings.each == 1 ? outputFolder + baseName + "/" : outputFolder;
+  // A path that does not fit is not shortened: nothing is written and the row fails.
+  if (TooLong(outputFolder) || TooLong(imageFolder)) return kFailed;
+  CFileUtil::CreatePathFolders(imageFolder);
+  if (ImgSetOption(handle, IMG_OPT_OUTPUT_FOLDER, imageFolder.c_str(), 0, nullptr) != IMG_OK) return kFailed;
+
+  m_pages.clear();
+  bool rangeParsed = true;
+  switch (m_imageSettings.prange) {
+    case 0:
+      for (int page = 1; page <= pageCount; ++page) m_pages.push_back(page);
+      break;
+    case 1:
+      rangeParsed = AddCustomRangePages(m_imageSettings.range, pageCount, true);
+      break;
+    case 2:
+      for (int page = 2; page <= pageCount; page += 2) m_pages.push_back(page);
+      break;
+    case 3:
+      for (int page = 1; page <= pageCount; page += 2) m_pages.push_back(page);
+      break;
+    default:
+      break;
+  }
+  if (!rangeParsed) return kFailed;
+
+  if (formatCode == IMG_FMT_TIF && m_imageSettings.multpage == 1) {
+    ImgSetOption(handle, IMG_OPT_MULTIPAGE_TIFF, nullptr, 1, nullptr);
+    if (ImgSetOption(handle, IMG_OPT_OUTPUT_NAME, baseName.c_str(), 0, nullptr) != IMG_OK) return kFailed;
+  }
+  // Lets Stop end the page being rendered, not only the wait for the next one.
+  ImgSetOption(handle, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&BatchCancelQuery),
+               nullptr);
+
+  bool pageFailed = false;
+  for (const int page : m_pages) {
+    if (m_bStopRequest.load() == 1) return kAborted;
+    const int result = ImgConvertPage(handle, page, nullptr);
+    if (result == IMG_ERR_CANCELLED) return kAborted;
+    if (result != IMG_OK) pageFailed = true;  // the other pages are still converted
+  }
+  return pageFailed ? kFailed : kSucceed;
+}
+
+QString CConvertDlg::ConvertText(ImgHandle handle, int pageCount, const PdfFileItem& file,
+                                 const std::string& outputFolder, const std::string& baseName) {
+  // The text engine never runs while an image handle is open.
+  ImgCloseDocument(handle);
+  const std::string textPath = outputFolder + baseName + ".txt";
+  if (TooLong(outputFolder) || TooLong(textPath)) return kFailed;
+  const std::unique_ptr<TxtJob, void (*)(TxtJob*)> job(TxtCreateJob(), &TxtFreeJob);
+  if (job == nullptr) return kFailed;
+  TxtSetOption(job.get(), TXT_OPT_INPUT_FILE, file.path.c_str(), 0, 0);
+  TxtSetOption(job.get(), TXT_OPT_OUTPUT_FILE, textPath.c_str(), 0, 0);
+  // An empty password is refused by the job, so a file without one runs without.
+  TxtSetOption(job.get(), TXT_OPT_OWNER_PASSWORD, file.password.c_str(), 0, 0);
+  TxtSetOption(job.get(), TXT_OPT_USER_PASSWORD, file.password.c_str(), 0, 0);
+  TxtSetOption(job.get(), TXT_OPT_PAGE_RANGE, nullptr, 1, pageCount);
+  TxtSetOption(job.get(), TXT_OPT_MODE, nullptr, m_nTxtMode == 1 ? TXT_MODE_RAW : TXT_MODE_LAYOUT, 0);
+  TxtSetOption(job.get(), TXT_OPT_PAGE_BREAKS, nullptr, m_nTxtPageBreak, 0);
+  return TxtRunJob(job.get()) == TXT_EXIT_OK ? kSucceed : kFailed;
+}
+
+bool CConvertDlg::AddCustomRangePages(const std::string& range, int pageCount, bool keepDuplicates) {
+  engine::CPageRangeParser parser;
+  if (!parser.Parse(range.c_str(), pageCount, keepDuplicates)) return false;
+  for (int i = parser.GetCount(); i > 0; --i) m_pages.push_back(parser.GetNextPage());
+  return true;
+}
+
+void CConvertDlg::SetEngineOptions(ImgHandle handle, int formatCode) {
+  const ImageSettings& s = m_imageSettings;
+  auto set = [handle](int id, int value) { ImgSetOption(handle, id, nullptr, value, nullptr); };
+  if (s.resize == 1) {
+    set(IMG_OPT_WIDTH, s.width);
+    set(IMG_OPT_HEIGHT, s.height);
+  }
+  if (s.angle > 0) set(IMG_OPT_ROTATION, s.angle);
+  set(IMG_OPT_DPI_X, s.xdpi);
+  set(IMG_OPT_DPI_Y, s.ydpi);
+  set(IMG_OPT_FORMAT, formatCode);
+  set(IMG_OPT_JPEG_MODE, JpegModeFor(s.JMod, s.JOpt));
+  if (m_stampSettings.fuse == 1) {
+    const StampSettings& stamp = m_stampSettings;
+    // Measured with the fonts the engine draws with, so the box fits the drawn text.
+    imagekit::FontSpec font;
+    font.face = stamp.fname;
+    font.height = stamp.fsize;
+    font.weight = stamp.fbold;
+    font.italic = static_cast<unsigned char>(stamp.fitalic) != 0;
+    font.underline = static_cast<unsigned char>(stamp.funderline) != 0;
+    const imagekit::TextExtent extent = imagekit::MeasureText(stamp.text, font);
+    ImgSetTextStamp(handle, stamp.text.c_str(), stamp.fname.c_str(), stamp.fsize, stamp.fcolor, stamp.fbold,
+                    stamp.fitalic, stamp.funderline, stamp.fpos + 1, stamp.foffx, stamp.foffy, extent.width,
+                    extent.height);
+  }
+  if (formatCode == IMG_FMT_JPG) set(IMG_OPT_QUALITY, s.JQu);
+  if (formatCode == IMG_FMT_TIF) {
+    set(IMG_OPT_TIFF_COMPRESSION, TiffCompressionCode(s.compress));
+    set(IMG_OPT_QUALITY, s.TJQu);
+  }
+  const ColourDepth depth = ColourDepthFor(ColourTextFor(s, formatCode));
+  if (depth.grey) set(IMG_OPT_GRAYSCALE, 1);
+  set(IMG_OPT_COLOR_BITS, depth.bits);
+}
+
+}  // namespace app

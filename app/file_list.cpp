@@ -1,0 +1,322 @@
+// The main window's file list: adding PDFs (file dialog, folder, drop) with the password
+// probe, the row texts and counters, removing and clearing, the list's keys, clicks and
+// context menu. All on the user-interface thread; every change is refused while a batch
+// runs, since the worker reads the records by row.
+#include "app/controls/themed_icon_button.h"
+#include "app/convert_dlg.h"
+#include "app/menu_builder.h"
+#include "app/password_dlg.h"
+#include "app/res/resource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace app {
+
+using namespace res;
+
+namespace {
+
+QString PathText(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The texts of columns Pages and Status for a probe result.
+QString PagesText(int pages) { return QString::number(pages == IMG_ERR_PASSWORD ? 0 : pages); }
+QString AddedStatus(int pages) {
+  return pages == IMG_ERR_PASSWORD ? QStringLiteral("Protected") : QStringLiteral("Ready");
+}
+
+}  // namespace
+
+int CConvertDlg::ProbePageCount(const std::string& path, const char* ownerPassword,
+                                const char* userPassword) {
+  const ImgHandle handle = ImgLoadDocument(path.c_str(), ownerPassword != nullptr ? ownerPassword : "",
+                                           userPassword != nullptr ? userPassword : "");
+  if (handle <= 0) return static_cast<int>(handle);
+  const int pages = ImgGetPageCount(handle);
+  ImgCloseDocument(handle);
+  return pages;
+}
+
+bool CConvertDlg::AskPassword(const std::string& path) {
+  CPasswordDlg dialog(nullptr);
+  dialog.SetPaths(path, m_szProfilePath);
+  if (dialog.DoModal() != QDialog::Accepted) return false;
+  m_szPassword = ReadRememberedPassword(m_szProfilePath);
+  return true;
+}
+
+void CConvertDlg::AddPdfFile(const std::string& path) {
+  if (IsConverting()) return;
+  if (path.empty() || CFileUtil::CharacterCount(path) > CFileUtil::kMaxPath || !m_fileUtil.CanReadFile(path))
+    return;
+  int pages = ProbePageCount(path, nullptr, nullptr);
+  if (pages == IMG_ERR_PASSWORD) pages = ProbePageCount(path, m_szPassword.c_str(), m_szPassword.c_str());
+  if (pages == IMG_ERR_PASSWORD && AskPassword(path))
+    pages = ProbePageCount(path, m_szPassword.c_str(), m_szPassword.c_str());
+  if (pages <= 0 && pages != IMG_ERR_PASSWORD) return;  // not a readable PDF with pages
+
+  m_files.push_back(PdfFileItem{path, pages, m_szPassword});
+  auto* row = new QTreeWidgetItem(
+      m_fileList, {PathText(path), QStringLiteral("%1 KB").arg(m_fileUtil.GetFileSizeKB(path)),
+                   PagesText(pages), AddedStatus(pages)});
+  for (int column = 1; column < 4; ++column) row->setTextAlignment(column, Qt::AlignCenter);
+  SelectRow(m_fileList->topLevelItemCount() - 1);
+  // Counters and buttons follow every added row, also when a tool adds files one by one.
+  ShowFilesCount();
+  ShowSelected(1);
+  m_btnRemove->setEnabled(true);
+  m_btnStart->setEnabled(true);
+}
+
+void CConvertDlg::SelectRow(int row) {
+  m_fileList->setFocus();
+  m_fileList->clearSelection();
+  QTreeWidgetItem* item = m_fileList->topLevelItem(row);
+  if (item == nullptr) return;
+  item->setSelected(true);
+  m_fileList->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+  m_fileList->scrollToItem(item);
+}
+
+int CConvertDlg::SelectedCount() const { return static_cast<int>(m_fileList->selectedItems().size()); }
+
+void CConvertDlg::ShowFilesCount() {
+  SetDlgItemText(IDC_FILES_COUNT, QStringLiteral("Files Count: %1").arg(m_fileList->topLevelItemCount()));
+}
+
+void CConvertDlg::ShowSelected(int count) {
+  SetDlgItemText(IDC_SELECTED, QStringLiteral("Selected: %1").arg(count));
+}
+
+void CConvertDlg::FinishAdding() {
+  if (m_fileList->topLevelItemCount() == 0) return;
+  ShowFilesCount();
+  ShowSelected(1);
+  SelectRow(0);
+  m_btnRemove->setEnabled(true);
+  m_btnStart->setEnabled(true);
+}
+
+void CConvertDlg::OnAddFiles() {
+  if (IsConverting()) return;
+  const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("Quilmar Fenwolde"),
+                                                           PathText(ReadAddFileFolder(m_szProfilePath)),
+                                                           QStringLiteral("PDF Files (*.pdf)"));
+  if (chosen.isEmpty()) return;
+  // The window stays disabled while files are probed, and repaints between them.
+  setEnabled(false);
+  for (const QString& file : chosen) {
+    AddPdfFile(PathBytes(file));
+    QCoreApplication::processEvents();
+  }
+  WriteAddFileFolder(m_szProfilePath, PathBytes(chosen.last()));
+  setEnabled(true);
+  FinishAdding();
+}
+
+void CConvertDlg::OnAddFolder() {
+  if (IsConverting()) return;
+  const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select folder:"));
+  if (folder.isEmpty()) return;
+  AddFolderFiles(PathBytes(folder));
+}
+
+void CConvertDlg::AddFolderFiles(const std::string& folder) {
+  if (IsConverting() || folder.empty()) return;
+  std::string prefix = folder;
+  if (prefix.back() != '/') prefix += '/';
+  // Hidden files count like any other; the entries come in name order.
+  const QFileInfoList entries =
+      QDir(PathText(prefix))
+          .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  if (entries.isEmpty()) return;
+  setEnabled(false);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir()) continue;  // subfolders are not entered
+    const std::string path = prefix + PathBytes(entry.fileName());
+    if (CFileUtil::CharacterCount(path) > CFileUtil::kMaxPath) continue;
+    AddPdfFile(path);
+  }
+  setEnabled(true);
+  FinishAdding();
+}
+
+void CConvertDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (!IsConverting() && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CConvertDlg::dropEvent(QDropEvent* event) {
+  OnDropFiles(event->mimeData()->urls());
+  event->acceptProposedAction();
+}
+
+void CConvertDlg::OnDropFiles(const QList<QUrl>& urls) {
+  if (IsConverting() || urls.isEmpty()) return;
+  setEnabled(false);
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo info(url.toLocalFile());
+    if (!info.exists() || info.isDir()) continue;  // folders are not searched
+    AddPdfFile(PathBytes(info.absoluteFilePath()));
+  }
+  setEnabled(true);
+  FinishAdding();
+}
+
+void CConvertDlg::OnRemove() {
+  if (IsConverting()) return;
+  std::vector<int> rows;
+  for (int row = 0; row < m_fileList->topLevelItemCount(); ++row)
+    if (m_fileList->topLevelItem(row)->isSelected()) rows.push_back(row);
+  if (rows.empty()) return;
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    delete m_fileList->takeTopLevelItem(*row);
+    m_files.erase(m_files.begin() + *row);
+  }
+  ShowFilesCount();
+  if (m_fileList->topLevelItemCount() > 0) {
+    SelectRow(rows.front() > 0 ? rows.front() - 1 : 0);
+    ShowSelected(1);
+  } else {
+    m_btnRemove->setEnabled(false);
+    m_btnStart->setEnabled(false);
+    ShowSelected(0);
+  }
+}
+
+void CConvertDlg::OnMenuClearAll() {
+  if (IsConverting() || m_fileList->topLevelItemCount() == 0) return;
+  m_files.clear();
+  m_fileList->clear();
+  m_btnRemove->setEnabled(false);
+  m_btnStart->setEnabled(false);
+  ShowFilesCount();
+  ShowSelected(0);
+}
+
+bool CConvertDlg::FileListEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      if (IsConverting()) return true;
+      const auto& key = *static_cast<QKeyEvent*>(event);
+      OnKeydownFileList(key);
+      // Delete and Ctrl+A are the list's own commands; other keys move as usual.
+      return key.key() == Qt::Key_Delete ||
+             (key.key() == Qt::Key_A && (key.modifiers() & Qt::ControlModifier));
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return IsConverting();
+    case QEvent::MouseButtonRelease:
+      if (IsConverting()) return true;
+      // The counters follow the selection the click leaves, once the list has taken it.
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        QTimer::singleShot(0, this, &CConvertDlg::OnClickFileList);
+      return false;
+    case QEvent::ContextMenu:
+      OnRclickFileList();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CConvertDlg::OnKeydownFileList(const QKeyEvent& key) {
+  if (IsConverting()) return;
+  if (key.key() == Qt::Key_Delete) OnRemove();
+  if (key.key() == Qt::Key_A && (key.modifiers() & Qt::ControlModifier)) {
+    m_fileList->selectAll();
+    const int rows = m_fileList->topLevelItemCount();
+    m_btnRemove->setEnabled(rows > 0);
+    ShowSelected(rows);
+  }
+}
+
+void CConvertDlg::OnClickFileList() {
+  if (IsConverting() || m_fileList->topLevelItemCount() == 0) return;
+  const int selected = SelectedCount();
+  m_btnRemove->setEnabled(selected > 0);
+  ShowSelected(selected);
+}
+
+void CConvertDlg::OnRclickFileList() {
+  if (IsConverting()) return;
+  const int selected = SelectedCount();
+  m_btnRemove->setEnabled(selected > 0);
+  ShowSelected(selected);
+
+  const std::unique_ptr<QMenu> menu = BuildMenu(ListMenuTemplate(), this);
+  if (selected == 0) {
+    MenuAction(*menu, ID_LIST_DELETE)->setEnabled(false);
+    MenuAction(*menu, ID_LIST_VIEW_PDF)->setEnabled(false);
+  }
+  if (selected == 1) {
+    m_nMenuRow = m_fileList->indexOfTopLevelItem(m_fileList->selectedItems().front());
+    if (m_files[m_nMenuRow].pages == IMG_ERR_PASSWORD) MenuAction(*menu, ID_LIST_PASSWORD)->setEnabled(true);
+  }
+  if (m_fileList->topLevelItemCount() == 0) MenuAction(*menu, ID_LIST_CLEAR)->setEnabled(false);
+
+  const QAction* chosen = menu->exec(QCursor::pos());
+  if (chosen == nullptr) return;
+  switch (chosen->data().toInt()) {
+    case ID_LIST_ADD_FILES:
+      OnAddFiles();
+      break;
+    case ID_LIST_ADD_FOLDER:
+      OnAddFolder();
+      break;
+    case ID_LIST_DELETE:
+      OnRemove();
+      break;
+    case ID_LIST_CLEAR:
+      OnMenuClearAll();
+      break;
+    case ID_LIST_PASSWORD:
+      OnMenuEnterPassword();
+      break;
+    case ID_LIST_VIEW_PDF:
+      OnMenuViewPdf();
+      break;
+    default:
+      break;
+  }
+}
+
+void CConvertDlg::OnMenuViewPdf() {
+  const QList<QTreeWidgetItem*> selected = m_fileList->selectedItems();
+  if (selected.isEmpty()) return;
+  // The first selected row in list order; a failure to open is not reported.
+  int first = m_fileList->topLevelItemCount();
+  for (QTreeWidgetItem* item : selected) first = std::min(first, m_fileList->indexOfTopLevelItem(item));
+  QDesktopServices::openUrl(QUrl::fromLocalFile(PathText(m_files[first].path)));
+}
+
+void CConvertDlg::OnMenuEnterPassword() {
+  if (IsConverting() || m_nMenuRow < 0 || m_nMenuRow >= static_cast<int>(m_files.size())) return;
+  PdfFileItem& file = m_files[m_nMenuRow];
+  if (!AskPassword(file.path)) return;
+  const int pages = ProbePageCount(file.path, m_szPassword.c_str(), m_szPassword.c_str());
+  if (pages <= 0) return;  // still refused or damaged: the row stays "Protected"
+  file.pages = pages;
+  file.password = m_szPassword;
+  QTreeWidgetItem* row = m_fileList->topLevelItem(m_nMenuRow);
+  row->setText(2, PagesText(pages));
+  row->setText(3, AddedStatus(pages));
+}
+
+}  // namespace app

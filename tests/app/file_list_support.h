@@ -1,0 +1,86 @@
+// Helpers shared by the file list and batch tests: corpus copies in a scratch folder, a
+// main window with its Profile.ini, waiting while the event loop runs, and row texts.
+#pragma once
+
+#include "app/convert_dlg.h"
+#include "app/res/resource.h"
+#include "app_test_support.h"
+#include "support/temp_dir.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace app::test {
+
+// Copies a corpus file into `folder` (created if missing) as `name`; returns the copy's path.
+inline std::string CopyCorpus(const std::string& corpusName, const std::string& folder,
+                              const std::string& name) {
+  const std::string target = folder + "/" + name;
+  std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+  std::filesystem::copy_file(fenwolde::test::CorpusPath(corpusName), target,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(target,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  return target;
+}
+
+// Runs the event loop until `done` holds or `milliseconds` pass; true when it held.
+inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 60000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > milliseconds) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+inline QTreeWidget* FileList(CConvertDlg& dlg) { return dlg.GetDlgItem<QTreeWidget>(res::IDC_FILE_LIST); }
+
+inline QString RowText(CConvertDlg& dlg, int row, int column) {
+  QTreeWidgetItem* item = FileList(dlg)->topLevelItem(row);
+  return item != nullptr ? item->text(column) : QStringLiteral("<no row>");
+}
+
+inline int RowCount(CConvertDlg& dlg) { return FileList(dlg)->topLevelItemCount(); }
+
+inline std::vector<int> SelectedRows(CConvertDlg& dlg) {
+  std::vector<int> rows;
+  for (int row = 0; row < RowCount(dlg); ++row)
+    if (FileList(dlg)->topLevelItem(row)->isSelected()) rows.push_back(row);
+  return rows;
+}
+
+inline void Click(CConvertDlg& dlg, int id) { dlg.GetDlgItem<QAbstractButton>(id)->click(); }
+
+// A main window over its own Profile.ini and a scratch folder for documents and output.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  std::string Profile() {
+    const std::string folder = config.Folder() + "/Quilmar/Fenwolde";
+    QDir().mkpath(QString::fromStdString(folder));
+    return folder + "/Profile.ini";
+  }
+  std::string Docs() const { return scratch.path() + "/docs"; }
+  std::string Copy(const std::string& corpusName, const std::string& name) {
+    return CopyCorpus(corpusName, Docs(), name);
+  }
+
+  ScratchConfig config;
+  fenwolde::test::TempDir scratch;
+};
+
+}  // namespace app::test
