@@ -51,49 +51,6 @@ constexpr char kEncrypted[] = "qpdf-enc-R2-V1-U_view-O_master.pdf";  // 30 pages
   return poll;
 }
 
-struct MenuItem {
-  QString text;  // "-" for a separator
-  bool enabled;
-  bool operator==(const MenuItem&) const = default;
-};
-
-// Opens the list's context menu as a right click does, reads its items, and then chooses
-// the command `choose` (when it can be chosen) or closes the menu. Empty when no menu came.
-std::vector<MenuItem> ContextMenu(CConvertDlg& dlg, int choose = 0) {
-  std::vector<MenuItem> items;
-  QTimer::singleShot(0, [&items, choose] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
-    QAction* chosen = nullptr;
-    for (QAction* action : menu->actions()) {
-      items.push_back({action->isSeparator() ? QStringLiteral("-") : action->text(), action->isEnabled()});
-      if (!action->isSeparator() && action->data().toInt() == choose) chosen = action;
-    }
-    if (chosen != nullptr && chosen->isEnabled()) {
-      menu->setActiveAction(chosen);
-      QTest::keyClick(menu, Qt::Key_Return);
-    } else {
-      menu->close();
-    }
-  });
-  QWidget* viewport = FileList(dlg)->viewport();
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
-  QApplication::sendEvent(viewport, &event);
-  return items;
-}
-
-void Drop(CConvertDlg& dlg, const std::vector<std::string>& paths) {
-  QMimeData data;
-  QList<QUrl> urls;
-  for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
-  data.setUrls(urls);
-  // A drop reaches the widget that took the drag's entry.
-  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&dlg, &enter);
-  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&dlg, &drop);
-}
-
 void SelectRows(CConvertDlg& dlg, std::initializer_list<int> rows) {
   FileList(dlg)->clearSelection();
   for (int row : rows) FileList(dlg)->topLevelItem(row)->setSelected(true);

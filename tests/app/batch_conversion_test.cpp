@@ -1,0 +1,463 @@
+// The batch over real corpus files: statuses, progress, file naming, the format entries,
+// page lists, stop between pages and inside a page, failures, and what the window
+// refuses while the worker runs.
+#include "file_list_support.h"
+
+#include "app/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QProgressBar>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace app {
+namespace {
+
+using namespace res;
+using namespace test;
+namespace fs = std::filesystem;
+
+constexpr char kThreePages[] = "pdfjs-sizes.pdf";
+constexpr char kOnePage[] = "pdfjs-simpletype3font.pdf";
+constexpr char kLong[] = "deb-R-intro.pdf";                          // 113 pages
+constexpr char kEncrypted[] = "qpdf-enc-R2-V1-U_view-O_master.pdf";  // user password "view"
+
+std::string Head(const std::string& path, std::size_t bytes) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(bytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(bytes));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return head;
+}
+
+// Names of the files in `folder` (none when it does not exist), sorted.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One page that takes poppler tens of seconds to fill: 300,000 large overlapping triangles.
+void WriteSlowPdf(const std::string& path) {
+  std::ostringstream content;
+  for (int i = 0; i < 300000; ++i) {
+    const int x = i % 200, y = (i / 200) % 200;
+    content << x << ' ' << y << " m " << x + 150 << ' ' << y + 3 << " l " << x + 3 << ' ' << y + 170
+            << " l h f\n";
+  }
+  const std::string stream = content.str();
+  const std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream"};
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 5\n0000000000 65535 f \n";
+  char line[32];
+  for (std::size_t offset : offsets) {
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::ofstream(path, std::ios::binary) << pdf;
+}
+
+// Every status each row showed, and every progress position, in order.
+class BatchRecorder {
+ public:
+  explicit BatchRecorder(CConvertDlg& dlg) {
+    QObject::connect(FileList(dlg), &QTreeWidget::itemChanged,
+                     [this, &dlg](QTreeWidgetItem* item, int column) {
+                       if (column == 3)
+                         statuses[FileList(dlg)->indexOfTopLevelItem(item)].push_back(item->text(3));
+                     });
+    QObject::connect(dlg.GetDlgItem<QProgressBar>(IDC_PROGRESS), &QProgressBar::valueChanged,
+                     [this](int value) { progress.push_back(value); });
+  }
+  std::map<int, std::vector<QString>> statuses;
+  std::vector<int> progress;
+};
+
+class BatchTest : public MainWindowTest {
+ protected:
+  void Set(const char* key, const std::string& value) {
+    ASSERT_TRUE(WriteSettingText(Profile(), settings::kSet, key, value));
+  }
+  // Output to `folder` (mode 1) or beside each PDF (empty).
+  void OutputTo(const std::string& folder) {
+    Set(settings::kMode, folder.empty() ? "0" : "1");
+    if (!folder.empty()) Set(settings::kOutput, folder);
+  }
+  std::string Out() const { return scratch.path() + "/out/"; }
+  // Starts the batch and waits for its end; false when it did not end in time.
+  static bool RunBatch(CConvertDlg& dlg, int milliseconds = 120000) {
+    Click(dlg, IDC_START);
+    return WaitUntil([&] { return !dlg.IsConverting(); }, milliseconds);
+  }
+  // Picks a format entry, adding it first when the list does not have it.
+  static void ChooseFormat(CConvertDlg& dlg, const QString& entry) {
+    auto* formats = dlg.GetDlgItem<QComboBox>(IDC_FORMAT);
+    if (formats->findText(entry) < 0) formats->addItem(entry);
+    formats->setCurrentIndex(formats->findText(entry));
+    emit formats->activated(formats->currentIndex());
+  }
+};
+
+TEST_F(BatchTest, ThreeRowsShowTheirStatusesAndProgressAndWriteBesideEachPdf) {
+  OutputTo("");
+  CConvertDlg dlg;
+  dlg.Create();
+  for (const auto& [corpus, name] :
+       {std::pair{kThreePages, "a.pdf"}, {kOnePage, "b.pdf"}, {kOnePage, "c.pdf"}})
+    dlg.AddPdfFile(Copy(corpus, name));
+  BatchRecorder recorder(dlg);
+  Click(dlg, IDC_START);
+  EXPECT_TRUE(dlg.IsConverting());
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_START), "Stop Converting");
+  EXPECT_TRUE(dlg.GetDlgItem(IDC_PROGRESS)->isVisibleTo(&dlg));
+  for (int id : {IDC_ADD_FILES, IDC_ADD_FOLDER, IDC_REMOVE, IDC_SETTINGS, IDC_FORMAT, IDC_OUTPUT_MODE})
+    EXPECT_FALSE(dlg.GetDlgItem(id)->isEnabled()) << id;
+  EXPECT_TRUE(dlg.GetDlgItem(IDC_START)->isEnabled());
+  EXPECT_TRUE(dlg.GetDlgItem(IDC_INFO)->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
+
+  EXPECT_EQ(recorder.progress, (std::vector<int>{33, 66, 100}));
+  const std::vector<QString> road = {"Converting.", "Converting..", "Converting...", "Succeed"};
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(recorder.statuses[row], road) << row;
+  EXPECT_EQ(FilesIn(Docs() + "/a"), (std::vector<std::string>{"a_001.jpg", "a_002.jpg", "a_003.jpg"}));
+  EXPECT_EQ(FilesIn(Docs() + "/b"), std::vector<std::string>{"b_001.jpg"});
+  EXPECT_EQ(Head(Docs() + "/a/a_002.jpg", 3), "\xFF\xD8\xFF");
+
+  // Idle again: the button, the controls, the first row.
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_START), "Start Converting");
+  EXPECT_FALSE(dlg.GetDlgItem(IDC_PROGRESS)->isVisibleTo(&dlg));
+  for (int id : {IDC_ADD_FILES, IDC_ADD_FOLDER, IDC_REMOVE, IDC_SETTINGS, IDC_FORMAT, IDC_OUTPUT_MODE})
+    EXPECT_TRUE(dlg.GetDlgItem(id)->isEnabled()) << id;
+  EXPECT_EQ(SelectedRows(dlg), std::vector<int>{0});
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_SELECTED), "Selected: 1");
+}
+
+TEST_F(BatchTest, FormatEntriesWriteTheirFilesInTheChosenFolder) {
+  OutputTo(Out());
+  Set(settings::kEach, "0");
+  const struct {
+    int entry;
+    std::string file;
+    std::string magic;
+  } cases[] = {
+      {0, "a_001.jpg", "\xFF\xD8\xFF"},
+      {1, "a_001.jp2", std::string("\x00\x00\x00\x0CjP", 6)},
+      {2, "a_001.jpc", "\xFF\x4F\xFF\x51"},
+      {3, "a.txt", "ababa"},  // the text road: all pages into one text file
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    CConvertDlg dlg;
+    dlg.Create();
+    dlg.AddPdfFile(Copy(kOnePage, "a.pdf"));
+    ChooseFormat(dlg, dlg.GetDlgItem<QComboBox>(IDC_FORMAT)->itemText(c.entry));
+    ASSERT_TRUE(RunBatch(dlg));
+    EXPECT_EQ(RowText(dlg, 0, 3), "Succeed") << c.file;
+    EXPECT_EQ(FilesIn(Out()), std::vector<std::string>{c.file});
+    EXPECT_EQ(Head(Out() + c.file, c.magic.size()), c.magic) << c.file;
+  }
+}
+
+TEST_F(BatchTest, PerPdfFoldersInTheChosenFolderAndNoFolderForText) {
+  OutputTo(Out());
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Copy(kOnePage, "report.pdf"));
+  ASSERT_TRUE(RunBatch(dlg));
+  EXPECT_EQ(FilesIn(Out() + "report"), std::vector<std::string>{"report_001.jpg"}) << "created when missing";
+
+  fs::remove_all(Out());
+  ChooseFormat(dlg, "Text Files(*.txt)");
+  ASSERT_TRUE(RunBatch(dlg));
+  EXPECT_EQ(RowText(dlg, 0, 3), "Failed") << "the text road creates no folder";
+  fs::create_directories(Out());
+  ASSERT_TRUE(RunBatch(dlg));
+  EXPECT_EQ(RowText(dlg, 0, 3), "Succeed");
+  EXPECT_EQ(FilesIn(Out()), std::vector<std::string>{"report.txt"});
+}
+
+TEST_F(BatchTest, TextRoadUsesTheRowsPasswordAndProtectedRowsSaySo) {
+  OutputTo("");
+  ASSERT_TRUE(WriteRememberedPassword(Profile(), "view"));
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Copy(kEncrypted, "open.pdf"));  // opened by the remembered password
+  dlg.AddPdfFile(Copy(kOnePage, "plain.pdf"));
+  ASSERT_EQ(dlg.Files()[0].password, "view");
+  ChooseFormat(dlg, "Text Files(*.txt)");
+  ASSERT_TRUE(RunBatch(dlg));
+  EXPECT_EQ(RowText(dlg, 0, 3), "Succeed");
+  EXPECT_EQ(RowText(dlg, 1, 3), "Succeed");
+  EXPECT_GT(fs::file_size(Docs() + "/open.txt"), 100u);
+  EXPECT_TRUE(fs::exists(Docs() + "/plain.txt"));
+
+  // A row whose password is refused reads "Protected" on both roads, and the next row
+  // is converted.
+  CConvertDlg other;
+  other.Create();
+  other.AddPdfFile(Docs() + "/open.pdf");
+  other.AddPdfFile(Docs() + "/plain.pdf");
+  ASSERT_TRUE(WriteRememberedPassword(Profile(), ""));
+  fs::remove(Docs() + "/plain.txt");
+  // The row keeps "view"; the document changes under it to one with another password.
+  fs::copy_file(fenwolde::test::CorpusPath("qpdf-c-r5-in.pdf"), Docs() + "/open.pdf",
+                fs::copy_options::overwrite_existing);
+  for (const char* entry : {"Text Files(*.txt)", "JPEG Files(*.jpg)"}) {
+    ChooseFormat(other, entry);
+    ASSERT_TRUE(RunBatch(other));
+    EXPECT_EQ(RowText(other, 0, 3), "Protected") << entry;
+    EXPECT_EQ(RowText(other, 1, 3), "Succeed") << entry;
+  }
+}
+
+TEST_F(BatchTest, MergedTiffThroughTheEngineKeepsDuplicatePages) {
+  OutputTo("");
+  Set(settings::kMultpage, "1");
+  Set(settings::kPrange, "1");
+  Set(settings::kRange, "1,1,2");
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Copy(kThreePages, "a.pdf"));
+  ChooseFormat(dlg, "TIFF Files(*.tif)");
+  ASSERT_TRUE(RunBatch(dlg));
+  EXPECT_EQ(RowText(dlg, 0, 3), "Succeed");
+  ASSERT_EQ(FilesIn(Docs() + "/a"), std::vector<std::string>{"a.tif"});
+  int status = 0;
+  const std::string pages = fenwolde::test::RunCommand(
+      "tiffinfo '" + Docs() + "/a/a.tif' 2>/dev/null | grep -c 'Image Width'", &status);
+  EXPECT_EQ(std::stoi(pages), 3) << "page 1 twice, then page 2";
+}
+
+TEST_F(BatchTest, PageListsByTheirRules) {
+  OutputTo("");
+  const struct {
+    const char* prange;
+    const char* range;
+    const char* corpus;
+    const char* status;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"2", "", kOnePage, "Succeed", {}},  // even pages of a one-page document: nothing to do
+      {"3", "", kThreePages, "Succeed", {"a_001.jpg", "a_003.jpg"}},
+      {"2", "", kThreePages, "Succeed", {"a_002.jpg"}},
+      {"1", "3,9-", kThreePages, "Succeed", {"a_003.jpg"}},
+      {"1", "two", kThreePages, "Failed", {}},  // a range that does not parse
+      {"7", "", kThreePages, "Succeed", {}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Docs());
+    Set(settings::kPrange, c.prange);
+    Set(settings::kRange, c.range);
+    CConvertDlg dlg;
+    dlg.Create();
+    dlg.AddPdfFile(Copy(c.corpus, "a.pdf"));
+    ASSERT_TRUE(RunBatch(dlg));
+    EXPECT_EQ(RowText(dlg, 0, 3), c.status) << c.prange << " " << c.range;
+    EXPECT_EQ(FilesIn(Docs() + "/a"), c.files) << c.prange << " " << c.range;
+  }
+}
+
+TEST_F(BatchTest, DamagedFileUnwritableFolderAndTooLongPathsFail) {
+  std::ofstream(scratch.path() + "/plain-file") << "a file, not a folder";
+  const struct {
+    std::string output;  // empty: beside the PDF
+    bool damage;
+  } cases[] = {
+      {"", true},
+      {scratch.path() + "/plain-file/out/", false},                 // cannot be created
+      {scratch.path() + "/" + std::string(240, 'o') + "/", false},  // with "a/" beyond 255 characters
+  };
+  for (const auto& c : cases) {
+    OutputTo(c.output);
+    CConvertDlg dlg;
+    dlg.Create();
+    const std::string pdf = Copy(kOnePage, "a.pdf");
+    dlg.AddPdfFile(pdf);
+    dlg.AddPdfFile(Copy(kOnePage, "b.pdf"));
+    if (c.damage) std::ofstream(pdf, std::ios::trunc) << "%PDF-1.4\nnothing else";
+    ASSERT_TRUE(RunBatch(dlg));
+    EXPECT_EQ(RowText(dlg, 0, 3), "Failed") << c.output;
+    EXPECT_EQ(RowText(dlg, 1, 3), c.damage ? "Succeed" : "Failed") << c.output;
+  }
+}
+
+TEST_F(BatchTest, FolderNamesCountCharactersNotBytes) {
+  // 100 Chinese characters are 300 bytes of UTF-8, well within 255 characters.
+  std::string name;
+  for (int i = 0; i < 100; ++i) name += "\xE4\xB8\xAD";
+  OutputTo(Out() + name + "/");
+  Set(settings::kEach, "0");
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Copy(kOnePage, "a.pdf"));
+  ASSERT_TRUE(RunBatch(dlg));
+  EXPECT_EQ(RowText(dlg, 0, 3), "Succeed");
+  EXPECT_EQ(FilesIn(Out() + name), std::vector<std::string>{"a_001.jpg"});
+}
+
+TEST_F(BatchTest, StopBetweenPagesAbortsTheRowAndLeavesLaterRows) {
+  OutputTo("");
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Copy(kLong, "long.pdf"));
+  dlg.AddPdfFile(Copy(kOnePage, "next.pdf"));
+  Click(dlg, IDC_START);
+  ASSERT_TRUE(WaitUntil([&] { return FilesIn(Docs() + "/long").size() >= 2; }));
+  Click(dlg, IDC_START);  // Stop
+  EXPECT_TRUE(dlg.IsConverting()) << "Stop only asks";
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
+  EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
+  EXPECT_EQ(RowText(dlg, 1, 3), "Ready");
+  EXPECT_LT(FilesIn(Docs() + "/long").size(), 113u);
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_START), "Start Converting");
+
+  // A new Start runs the whole list again.
+  Set(settings::kPrange, "1");
+  Set(settings::kRange, "1");
+  ASSERT_TRUE(RunBatch(dlg));
+  EXPECT_EQ(RowText(dlg, 0, 3), "Succeed");
+  EXPECT_EQ(RowText(dlg, 1, 3), "Succeed");
+}
+
+TEST_F(BatchTest, StopEndsALongPageWithinASecondAndLeavesNoFile) {
+  OutputTo("");
+  fs::create_directories(Docs());
+  WriteSlowPdf(Docs() + "/slow.pdf");
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Docs() + "/slow.pdf");
+  dlg.AddPdfFile(Copy(kOnePage, "next.pdf"));
+  ASSERT_EQ(RowCount(dlg), 2);
+  Click(dlg, IDC_START);
+  ASSERT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Converting..."; }));
+  WaitUntil([] { return false; }, 500);  // well inside the page
+  QElapsedTimer sinceStop;
+  sinceStop.start();
+  Click(dlg, IDC_START);
+  EXPECT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Aborted"; }, 1000))
+      << RowText(dlg, 0, 3).toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }, 120000));
+  EXPECT_LT(sinceStop.elapsed(), 2000);
+  EXPECT_EQ(FilesIn(Docs() + "/slow"), std::vector<std::string>{}) << "no partial page file";
+  EXPECT_EQ(RowText(dlg, 1, 3), "Ready");
+}
+
+TEST_F(BatchTest, WatermarkBoxIsMeasuredSoTheTextStaysOnThePage) {
+  OutputTo("");
+  const struct {
+    const char* key;
+    const char* value;
+  } stamp[] = {{"fuse", "1"}, {"text", "FENWOLDE"}, {"fsize", "40"}, {"fcolor", "255"}, {"fpos", "4"}};
+  for (const auto& [key, value] : stamp)
+    ASSERT_TRUE(WriteSettingText(Profile(), settings::kStamp, key, value));
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Copy(kOnePage, "a.pdf"));
+  ChooseFormat(dlg, "PNG Files(*.png)");
+  ASSERT_TRUE(RunBatch(dlg));
+  const QImage page(QString::fromStdString(Docs() + "/a/a_001.png"));
+  ASSERT_FALSE(page.isNull());
+  // The text sits in the bottom-right corner, whole: red pixels near both edges.
+  int right = -1, bottom = -1, left = page.width();
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (page.pixel(x, y) == qRgb(255, 0, 0)) {
+        right = std::max(right, x);
+        left = std::min(left, x);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "no watermark drawn";
+  EXPECT_GT(right, page.width() - 15);
+  EXPECT_GT(bottom, page.height() - 25);
+  EXPECT_GT(right - left, 100) << "all eight letters";
+}
+
+TEST_F(BatchTest, ListWindowAndSettingsRefuseChangesDuringABatch) {
+  OutputTo("");
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.show();
+  for (const char* name : {"long.pdf", "two.pdf", "three.pdf"}) dlg.AddPdfFile(Copy(kLong, name));
+  const std::string extra = Copy(kOnePage, "extra.pdf");
+  Click(dlg, IDC_START);
+  ASSERT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Converting..."; }));
+  QTreeWidget* list = FileList(dlg);
+
+  QTest::keyClick(list, Qt::Key_Delete);
+  QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->visualItemRect(list->topLevelItem(2)).center());
+  EXPECT_TRUE(ContextMenu(dlg).empty()) << "no context menu";
+  Drop(dlg, {extra});
+  Click(dlg, IDC_REMOVE);
+  dlg.AddFolderFiles(Docs());
+  EXPECT_FALSE(dlg.close());
+  QCoreApplication::processEvents();
+
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(RowCount(dlg), 3);
+  EXPECT_EQ(dlg.Files().size(), 3u);
+  EXPECT_EQ(SelectedRows(dlg), std::vector<int>{0}) << "only the worker selects";
+  EXPECT_FALSE(dlg.GetDlgItem(IDC_REMOVE)->isEnabled());
+  EXPECT_TRUE(dlg.IsConverting());
+
+  Click(dlg, IDC_START);
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
+  EXPECT_EQ(RowText(dlg, 1, 3), "Ready");
+}
+
+TEST_F(BatchTest, WorkerFinishesWhileAModalDialogRuns) {
+  OutputTo("");
+  CConvertDlg dlg;
+  dlg.Create();
+  for (const char* name : {"a.pdf", "b.pdf"}) dlg.AddPdfFile(Copy(kThreePages, name));
+  Click(dlg, IDC_START);
+  // A modal dialog opened mid-batch: the worker's calls into the window are served by the
+  // dialog's own event loop, so the batch ends while it is still open.
+  QDialog modal;
+  bool endedWhileOpen = false;
+  QTimer poll;
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!dlg.IsConverting()) endedWhileOpen = true;
+    if (endedWhileOpen || clock.elapsed() > 60000) modal.reject();
+  });
+  poll.start(20);
+  modal.exec();
+  EXPECT_TRUE(endedWhileOpen);
+  EXPECT_EQ(RowText(dlg, 1, 3), "Succeed");
+}
+
+TEST_F(BatchTest, StartWithAnEmptyListDoesNothing) {
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.OnStartStop();
+  EXPECT_FALSE(dlg.IsConverting());
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_START), "Start Converting");
+}
+
+}  // namespace
+}  // namespace app
