@@ -12,6 +12,7 @@
 #include "app/res/resource.h"
 #include "engine/page_range_parser.h"
 #include "imagekit/text_drawing.h"
+#include "platform/utf8_text.h"
 #include "textengine/text_api.h"
 
 #include <QComboBox>
@@ -33,7 +34,7 @@ namespace {
 // argument. One batch runs at a time in the process.
 std::atomic<const std::atomic<int>*> g_batchStopRequest{nullptr};
 
-// IMG_OPT_CANCEL_QUERY: 2 asks the engine to stop.
+// IMG_OPT_CANCEL_QUERY and TXT_OPT_CANCEL_QUERY: 2 asks the engine to stop.
 int BatchCancelQuery() {
   const std::atomic<int>* stop = g_batchStopRequest.load();
   return stop != nullptr && stop->load() == 1 ? 2 : 0;
@@ -56,7 +57,7 @@ const QString kFailed = QStringLiteral("Failed");
 const QString kAborted = QStringLiteral("Aborted");
 const QString kProtected = QStringLiteral("Protected");
 
-bool TooLong(const std::string& path) { return CFileUtil::CharacterCount(path) > CFileUtil::kMaxPath; }
+bool TooLong(const std::string& path) { return platform::Utf8Length(path) > CFileUtil::kMaxPath; }
 
 // The PDF's folder with its closing '/', and its file name without extension.
 struct PdfName {
@@ -254,7 +255,16 @@ QString CConvertDlg::ConvertText(ImgHandle handle, int pageCount, const PdfFileI
   TxtSetOption(job.get(), TXT_OPT_PAGE_RANGE, nullptr, 1, pageCount);
   TxtSetOption(job.get(), TXT_OPT_MODE, nullptr, m_nTxtMode == 1 ? TXT_MODE_RAW : TXT_MODE_LAYOUT, 0);
   TxtSetOption(job.get(), TXT_OPT_PAGE_BREAKS, nullptr, m_nTxtPageBreak, 0);
-  return TxtRunJob(job.get()) == TXT_EXIT_OK ? kSucceed : kFailed;
+  // Stop ends a long text job too; the job then leaves no text file.
+  TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<intptr_t>(&BatchCancelQuery), 0);
+  switch (TxtRunJob(job.get())) {
+    case TXT_EXIT_OK:
+      return kSucceed;
+    case TXT_EXIT_CANCELLED:
+      return kAborted;
+    default:
+      return kFailed;
+  }
 }
 
 bool CConvertDlg::AddCustomRangePages(const std::string& range, int pageCount, bool keepDuplicates) {

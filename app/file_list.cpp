@@ -7,6 +7,7 @@
 #include "app/menu_builder.h"
 #include "app/password_dlg.h"
 #include "app/res/resource.h"
+#include "platform/utf8_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,7 +62,7 @@ bool CConvertDlg::AskPassword(const std::string& path) {
 
 void CConvertDlg::AddPdfFile(const std::string& path) {
   if (IsConverting()) return;
-  if (path.empty() || CFileUtil::CharacterCount(path) > CFileUtil::kMaxPath || !m_fileUtil.CanReadFile(path))
+  if (path.empty() || platform::Utf8Length(path) > CFileUtil::kMaxPath || !m_fileUtil.CanReadFile(path))
     return;
   int pages = ProbePageCount(path, nullptr, nullptr);
   if (pages == IMG_ERR_PASSWORD) pages = ProbePageCount(path, m_szPassword.c_str(), m_szPassword.c_str());
@@ -148,7 +149,7 @@ void CConvertDlg::AddFolderFiles(const std::string& folder) {
   for (const QFileInfo& entry : entries) {
     if (entry.isDir()) continue;  // subfolders are not entered
     const std::string path = prefix + PathBytes(entry.fileName());
-    if (CFileUtil::CharacterCount(path) > CFileUtil::kMaxPath) continue;
+    if (platform::Utf8Length(path) > CFileUtil::kMaxPath) continue;
     AddPdfFile(path);
   }
   setEnabled(true);

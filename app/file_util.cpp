@@ -8,15 +8,9 @@
 #include <filesystem>
 
 #include "platform/special_folders.h"
+#include "platform/utf8_text.h"
 
 namespace app {
-
-std::size_t CFileUtil::CharacterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
 
 std::string CFileUtil::MakeProgramPath(std::string_view name) {
   std::string path = platform::ProgramFolder();
@@ -47,7 +41,7 @@ int CFileUtil::CanReadFile(std::string_view path) {
     full = current / full;
   }
   const std::string resolved = full.lexically_normal().string();
-  if (CharacterCount(resolved) > kMaxPath) return 0;
+  if (platform::Utf8Length(resolved) > kMaxPath) return 0;
   // Non-blocking, so that a FIFO without a writer does not hold the caller.
   const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return 0;

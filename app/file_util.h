@@ -14,9 +14,6 @@ class CFileUtil {
   // The longest path the program handles in its fixed-width fields.
   static constexpr std::size_t kMaxPath = 255;
 
-  // Characters of a UTF-8 text (bytes that begin a character); the path limits count these.
-  static std::size_t CharacterCount(std::string_view text);
-
   // The program's folder, a '/', and `name` ("/opt/fenwolde/help.html").
   static std::string MakeProgramPath(std::string_view name);
 

@@ -6,23 +6,16 @@
 #include "platform/data_protection.h"
 #include "platform/private_profile.h"
 #include "platform/special_folders.h"
+#include "platform/utf8_text.h"
 
 namespace app {
 namespace {
 
 using namespace settings;
 
-// Cuts `text` to at most `width` characters (UTF-8 sequences; other bytes count one each).
-std::string CutToWidth(std::string text, std::size_t width) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
-    if (characters++ == width) {
-      text.resize(i);
-      break;
-    }
-  }
-  return text;
+// Cuts `text` to at most `width` characters.
+std::string CutToWidth(const std::string& text, std::size_t width) {
+  return std::string(platform::Utf8Prefix(text, width));
 }
 
 // Reads keys of one section of one file.

@@ -47,36 +47,6 @@ std::vector<std::string> FilesIn(const std::string& folder) {
   return names;
 }
 
-// One page that takes poppler tens of seconds to fill: 300,000 large overlapping triangles.
-void WriteSlowPdf(const std::string& path) {
-  std::ostringstream content;
-  for (int i = 0; i < 300000; ++i) {
-    const int x = i % 200, y = (i / 200) % 200;
-    content << x << ' ' << y << " m " << x + 150 << ' ' << y + 3 << " l " << x + 3 << ' ' << y + 170
-            << " l h f\n";
-  }
-  const std::string stream = content.str();
-  const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream"};
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 5\n0000000000 65535 f \n";
-  char line[32];
-  for (std::size_t offset : offsets) {
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  std::ofstream(path, std::ios::binary) << pdf;
-}
-
 // Every status each row showed, and every progress position, in order.
 class BatchRecorder {
  public:
@@ -303,9 +273,11 @@ TEST_F(BatchTest, DamagedFileUnwritableFolderAndTooLongPathsFail) {
 }
 
 TEST_F(BatchTest, FolderNamesCountCharactersNotBytes) {
-  // 100 Chinese characters are 300 bytes of UTF-8, well within 255 characters.
-  std::string name;
-  for (int i = 0; i < 100; ++i) name += "\xE4\xB8\xAD";
+  // Two folders of 80 Chinese characters: 160 characters, 480 bytes of UTF-8 (a single
+  // folder name may hold at most 255 bytes).
+  std::string half;
+  for (int i = 0; i < 80; ++i) half += "\xE4\xB8\xAD";
+  const std::string name = half + "/" + half;
   OutputTo(Out() + name + "/");
   Set(settings::kEach, "0");
   CConvertDlg dlg;
@@ -340,27 +312,35 @@ TEST_F(BatchTest, StopBetweenPagesAbortsTheRowAndLeavesLaterRows) {
   EXPECT_EQ(RowText(dlg, 1, 3), "Succeed");
 }
 
+// Stop while a page draws for minutes: on both roads the row reads "Aborted" within a
+// second, nothing of the page is left, and the rows after it are untouched.
 TEST_F(BatchTest, StopEndsALongPageWithinASecondAndLeavesNoFile) {
+  const std::string slowPage = fenwolde::test::FixturePath("slow-page.pdf");
+  FENWOLDE_REQUIRE_FILE(slowPage);
   OutputTo("");
   fs::create_directories(Docs());
-  WriteSlowPdf(Docs() + "/slow.pdf");
-  CConvertDlg dlg;
-  dlg.Create();
-  dlg.AddPdfFile(Docs() + "/slow.pdf");
-  dlg.AddPdfFile(Copy(kOnePage, "next.pdf"));
-  ASSERT_EQ(RowCount(dlg), 2);
-  Click(dlg, IDC_START);
-  ASSERT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Converting..."; }));
-  WaitUntil([] { return false; }, 500);  // well inside the page
-  QElapsedTimer sinceStop;
-  sinceStop.start();
-  Click(dlg, IDC_START);
-  EXPECT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Aborted"; }, 1000))
-      << RowText(dlg, 0, 3).toStdString();
-  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }, 120000));
-  EXPECT_LT(sinceStop.elapsed(), 2000);
-  EXPECT_EQ(FilesIn(Docs() + "/slow"), std::vector<std::string>{}) << "no partial page file";
-  EXPECT_EQ(RowText(dlg, 1, 3), "Ready");
+  fs::copy_file(slowPage, Docs() + "/slow.pdf");
+  for (const char* entry : {"JPEG Files(*.jpg)", "Text Files(*.txt)"}) {
+    CConvertDlg dlg;
+    dlg.Create();
+    dlg.AddPdfFile(Docs() + "/slow.pdf");
+    dlg.AddPdfFile(Copy(kOnePage, "next.pdf"));
+    ASSERT_EQ(RowCount(dlg), 2);
+    ChooseFormat(dlg, entry);
+    Click(dlg, IDC_START);
+    ASSERT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Converting..."; }));
+    WaitUntil([] { return false; }, 500);  // well inside the page
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    Click(dlg, IDC_START);
+    EXPECT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Aborted"; }, 1000))
+        << entry << ": " << RowText(dlg, 0, 3).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }, 600000));
+    EXPECT_LT(sinceStop.elapsed(), 2000) << entry;
+    EXPECT_EQ(FilesIn(Docs() + "/slow"), std::vector<std::string>{}) << entry << ": no page file";
+    EXPECT_FALSE(fs::exists(Docs() + "/slow.txt")) << entry << ": no partial text file";
+    EXPECT_EQ(RowText(dlg, 1, 3), "Ready") << entry;
+  }
 }
 
 TEST_F(BatchTest, WatermarkBoxIsMeasuredSoTheTextStaysOnThePage) {

@@ -44,7 +44,7 @@ constexpr char kEncrypted[] = "qpdf-enc-R2-V1-U_view-O_master.pdf";  // 30 pages
       dialog->GetDlgItem<QPushButton>(IDCANCEL)->click();
       return;
     }
-    QTest::keyClicks(dialog->GetDlgItem<QLineEdit>(IDC_PASSWORD_EDIT), QString::fromUtf8(password));
+    dialog->GetDlgItem<QLineEdit>(IDC_PASSWORD_EDIT)->setText(QString::fromUtf8(password));
     dialog->GetDlgItem<QPushButton>(IDOK)->click();
   });
   poll->start(10);
@@ -204,6 +204,21 @@ TEST_F(FileListTest, TypedPasswordOpensAndBecomesTheRemembered) {
   ASSERT_EQ(RowCount(dlg), 1);
   EXPECT_EQ(RowText(dlg, 0, 3), "Ready");
   EXPECT_EQ(dlg.Files()[0].password, "view");
+}
+
+// Passwords are typed as UTF-8; documents of revisions 2 and 3 keep theirs as Latin-1
+// bytes, and still open with the typed form, in the list and in a batch.
+TEST_F(FileListTest, TypedNonAsciiPasswordOpensLatin1Documents) {
+  CConvertDlg dlg;
+  dlg.Create();
+  for (const char* fixture : {"latin1-rc4-r2.pdf", "latin1-rc4-r3.pdf"}) {
+    const std::string path = fenwolde::test::FixturePath(fixture);
+    FENWOLDE_REQUIRE_FILE(path);
+    const auto answer = AnswerPasswordDialog("p\xC3\xA4ssw\xC3\xB6rd");
+    dlg.AddPdfFile(path);
+  }
+  ASSERT_EQ(RowCount(dlg), 2);
+  for (int row = 0; row < 2; ++row) EXPECT_EQ(RowText(dlg, row, 3), "Ready") << row;
 }
 
 TEST_F(FileListTest, RemovingRowsTwoAndFourOfSixSelectsTheRowBefore) {
