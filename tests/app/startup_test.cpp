@@ -1,4 +1,6 @@
 // Runs the real program to check that only one copy runs at a time.
+#include "app/convert_app.h"
+#include "platform/screen_metrics.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -98,6 +102,24 @@ TEST_F(StartupTest, CopiesUnderDifferentNamesBothRun) {
 }
 
 #endif
+
+// The start-up hands the engines the real screen (the frame of an enhanced metafile).
+TEST(Startup, RecordsTheScreensPixelsAndMillimetres) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  CConvertApp::RecordScreenMetrics();
+  const platform::ScreenMetrics recorded = platform::GetScreenMetrics();
+  platform::SetScreenMetrics({0, 0, 0, 0});  // back to the reference screen for other tests
+  const QSize pixels = screen->geometry().size() * screen->devicePixelRatio();
+  if (screen->physicalSize().width() < 0.5 || screen->physicalSize().height() < 0.5) {
+    EXPECT_EQ(recorded, platform::ScreenMetrics{}) << "a screen without a size keeps the reference";
+    return;
+  }
+  EXPECT_EQ(recorded.widthPixels, pixels.width());
+  EXPECT_EQ(recorded.heightPixels, pixels.height());
+  EXPECT_EQ(recorded.widthMillimetres, qRound(screen->physicalSize().width()));
+  EXPECT_EQ(recorded.heightMillimetres, qRound(screen->physicalSize().height()));
+}
 
 }  // namespace
 }  // namespace app
