@@ -343,6 +343,41 @@ TEST_F(BatchTest, StopEndsALongPageWithinASecondAndLeavesNoFile) {
   }
 }
 
+// The image settings reach the engine: each row of the table changes one setting from
+// the defaults and looks at the page it gives (page 1 of pdfjs-sizes.pdf is 612 x 792).
+TEST_F(BatchTest, ImageSettingsReachTheEngine) {
+  OutputTo("");
+  const struct {
+    std::vector<std::pair<const char*, const char*>> set;
+    QSize size;
+    bool grey;
+  } cases[] = {
+      {{}, {612, 792}, false},
+      {{{"xdpi", "144"}, {"ydpi", "144"}}, {1224, 1584}, false},
+      {{{"resize", "1"}, {"width", "100"}, {"height", "50"}}, {100, 50}, false},
+      {{{"resize", "0"}, {"width", "100"}, {"height", "50"}}, {612, 792}, false},
+      {{{"angle", "90"}}, {792, 612}, false},
+      {{{"jpgc", "256 Grays"}}, {612, 792}, true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Profile());
+    for (const auto& [key, value] : c.set) Set(key, value);
+    OutputTo("");
+    Set(settings::kPrange, "1");
+    Set(settings::kRange, "1");
+    fs::remove_all(Docs());
+    CConvertDlg dlg;
+    dlg.Create();
+    dlg.AddPdfFile(Copy(kThreePages, "a.pdf"));
+    ASSERT_TRUE(RunBatch(dlg));
+    const QImage page(QString::fromStdString(Docs() + "/a/a_001.jpg"));
+    const std::string label = c.set.empty() ? "defaults" : c.set.front().first;
+    ASSERT_FALSE(page.isNull()) << label;
+    EXPECT_EQ(page.size(), c.size) << label;
+    EXPECT_EQ(page.format() == QImage::Format_Grayscale8, c.grey) << label;
+  }
+}
+
 TEST_F(BatchTest, WatermarkBoxIsMeasuredSoTheTextStaysOnThePage) {
   OutputTo("");
   const struct {
