@@ -176,24 +176,28 @@ void CConvertDlg::ConvertAll() {
 // One row's conversion; returns the row's final status.
 QString CConvertDlg::ConvertRow(int row, int formatCode, bool textRoad) {
   const PdfFileItem& file = m_files[row];
+  const PdfName pdf = SplitPdfPath(file.path);
+  const std::string outputFolder = m_nOutputMode != 0 ? m_szOutputDir : pdf.folder;
   ImgHandle handle = ImgLoadDocument(file.path.c_str(), nullptr, nullptr);
   if (handle == IMG_ERR_PASSWORD) handle = ImgLoadDocument(file.path.c_str(), file.password.c_str(), nullptr);
   if (handle == IMG_ERR_PASSWORD) handle = ImgLoadDocument(file.path.c_str(), nullptr, file.password.c_str());
   if (handle == IMG_ERR_PASSWORD) return kProtected;
   if (handle <= 0) return kFailed;
-  SetRowStatus(row, kConverting3);
-
   const int pageCount = ImgGetPageCount(handle);
-  const PdfName pdf = SplitPdfPath(file.path);
-  const std::string outputFolder = m_nOutputMode != 0 ? m_szOutputDir : pdf.folder;
-  if (textRoad) return ConvertText(handle, pageCount, file, outputFolder, pdf.baseName);
+  if (textRoad) {
+    // The text engine never runs while an image handle is open.
+    ImgCloseDocument(handle);
+    SetRowStatus(row, kConverting3);
+    return ConvertText(pageCount, file, outputFolder, pdf.baseName);
+  }
+  // Closed on every way out; a merged TIFF file is complete only then.
+  const DocumentCloser closer(handle);
+  SetRowStatus(row, kConverting3);
   return ConvertImages(handle, pageCount, outputFolder, pdf.baseName, formatCode);
 }
 
 QString CConvertDlg::ConvertImages(ImgHandle handle, int pageCount, const std::string& outputFolder,
                                    const std::string& baseName, int formatCode) {
-  // Closed on every way out; a merged TIFF file is complete only then.
-  const DocumentCloser closer(handle);
   SetEngineOptions(handle, formatCode);
   const std::string imageFolder = m_imageSettings.each == 1 ? outputFolder + baseName + "/" : outputFolder;
   // A path that does not fit is not shortened: nothing is written and the row fails.
@@ -239,10 +243,8 @@ QString CConvertDlg::ConvertImages(ImgHandle handle, int pageCount, const std::s
   return pageFailed ? kFailed : kSucceed;
 }
 
-QString CConvertDlg::ConvertText(ImgHandle handle, int pageCount, const PdfFileItem& file,
-                                 const std::string& outputFolder, const std::string& baseName) {
-  // The text engine never runs while an image handle is open.
-  ImgCloseDocument(handle);
+QString CConvertDlg::ConvertText(int pageCount, const PdfFileItem& file, const std::string& outputFolder,
+                                 const std::string& baseName) {
   const std::string textPath = outputFolder + baseName + ".txt";
   if (TooLong(outputFolder) || TooLong(textPath)) return kFailed;
   const std::unique_ptr<TxtJob, void (*)(TxtJob*)> job(TxtCreateJob(), &TxtFreeJob);

@@ -130,8 +130,8 @@ class CConvertDlg : public CDialog {
   QString ConvertRow(int row, int formatCode, bool textRoad);
   QString ConvertImages(ImgHandle handle, int pageCount, const std::string& outputFolder,
                         const std::string& baseName, int formatCode);
-  QString ConvertText(ImgHandle handle, int pageCount, const PdfFileItem& file,
-                      const std::string& outputFolder, const std::string& baseName);
+  QString ConvertText(int pageCount, const PdfFileItem& file, const std::string& outputFolder,
+                      const std::string& baseName);
   bool AddCustomRangePages(const std::string& range, int pageCount, bool keepDuplicates);
   void SetEngineOptions(ImgHandle handle, int formatCode);
   // Runs `call` on the user-interface thread and waits for it (at once when already there).
