@@ -3,6 +3,7 @@
 #include "app/res/resource.h"
 #include "app/settings_file.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -33,6 +34,8 @@ void CPasswordDlg::ConnectSignals() {
 bool CPasswordDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ConnectSignals();
+  // The message wraps within its two lines, as a left-aligned static does.
+  GetDlgItem<QLabel>(IDC_PASSWORD_PROMPT)->setWordWrap(true);
   SetDlgItemText(IDC_PASSWORD_PROMPT,
                  QStringLiteral("'%1' is protected. Please enter a Document Open Password")
                      .arg(QString::fromStdString(m_szPdfPath)));
