@@ -154,7 +154,12 @@ TEST_F(BatchTest, PerPdfFoldersInTheChosenFolderAndNoFolderForText) {
   CConvertDlg dlg;
   dlg.Create();
   dlg.AddPdfFile(Copy(kOnePage, "report.pdf"));
-  ASSERT_TRUE(RunBatch(dlg));
+  Click(dlg, IDC_START);
+  // With a chosen folder, Browse waits for the batch; Explore stays.
+  EXPECT_FALSE(dlg.GetDlgItem(IDC_BROWSE)->isEnabled());
+  EXPECT_TRUE(dlg.GetDlgItem(IDC_EXPLORE)->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
+  EXPECT_TRUE(dlg.GetDlgItem(IDC_BROWSE)->isEnabled());
   EXPECT_EQ(FilesIn(Out() + "report"), std::vector<std::string>{"report_001.jpg"}) << "created when missing";
 
   fs::remove_all(Out());
