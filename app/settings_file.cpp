@@ -18,22 +18,26 @@ std::string CutToWidth(const std::string& text, std::size_t width) {
   return std::string(platform::Utf8Prefix(text, width));
 }
 
-// Reads keys of one section of one file.
+// Reads keys of one section from one reading of the file.
 class SectionReader {
  public:
-  SectionReader(const std::string& path, const char* section) : path_(path), section_(section) {}
+  SectionReader(const platform::PrivateProfileSnapshot& file, const char* section)
+      : file_(file), section_(section) {}
 
-  int Int(const char* key, int default_value) const {
-    return platform::GetPrivateProfileInt(section_, key, default_value, path_);
-  }
+  int Int(const char* key, int default_value) const { return file_.GetInt(section_, key, default_value); }
   std::string Text(const char* key, std::string_view default_value, std::size_t width) const {
-    return CutToWidth(platform::GetPrivateProfileString(section_, key, default_value, path_), width);
+    return CutToWidth(file_.GetString(section_, key, default_value), width);
   }
 
  private:
-  const std::string& path_;
+  const platform::PrivateProfileSnapshot& file_;
   const char* section_;
 };
+
+// The stored form is longer than the password, so only the clear text is cut.
+std::string UnprotectPassword(const std::string& stored) {
+  return CutToWidth(platform::UnprotectForUser(stored), kTextWidth);
+}
 
 int ZeroOrOne(int value, int otherwise) { return (value == 0 || value == 1) ? value : otherwise; }
 
@@ -48,19 +52,21 @@ std::string MakeProfilePath() {
 }
 
 GeneralSettings ReadGeneralSettings(const std::string& profile_path) {
-  const SectionReader set(profile_path, kSet);
+  const platform::PrivateProfileSnapshot file(profile_path);
+  const SectionReader set(file, kSet);
   GeneralSettings general;
   general.mode = ZeroOrOne(set.Int(kMode, 1), 1);
   general.output = set.Text(kOutput, "", kTextWidth);
   if (general.output.empty()) general.output = CFileUtil::GetDocumentsFolder() + "My Doc/";
   const int type = set.Int(kType, 0);
   general.type = (type >= 0 && type <= 3) ? type : 0;
-  general.password = ReadRememberedPassword(profile_path);
+  general.password = UnprotectPassword(file.GetString(kSet, kPassword, ""));
   return general;
 }
 
 ImageSettings ReadImageSettings(const std::string& profile_path) {
-  const SectionReader set(profile_path, kSet);
+  const platform::PrivateProfileSnapshot file(profile_path);
+  const SectionReader set(file, kSet);
   const ImageSettings defaults;
   ImageSettings image;
   auto colour = [&](const char* key, const std::string& default_value) {
@@ -98,7 +104,8 @@ ImageSettings ReadImageSettings(const std::string& profile_path) {
 }
 
 StampSettings ReadStampSettings(const std::string& profile_path) {
-  const SectionReader stamp(profile_path, kStamp);
+  const platform::PrivateProfileSnapshot file(profile_path);
+  const SectionReader stamp(file, kStamp);
   const StampSettings defaults;
   StampSettings settings;
   settings.fuse = stamp.Int(kFuse, defaults.fuse);
@@ -116,7 +123,8 @@ StampSettings ReadStampSettings(const std::string& profile_path) {
 }
 
 TextSettings ReadTextSettings(const std::string& profile_path) {
-  const SectionReader txt(profile_path, kTxt);
+  const platform::PrivateProfileSnapshot file(profile_path);
+  const SectionReader txt(file, kTxt);
   TextSettings text;
   text.txtmode = ZeroOrOne(txt.Int(kTxtMode, 0), 0);
   text.txtpagebreak = ZeroOrOne(txt.Int(kTxtPageBreak, 0), 0);
@@ -124,9 +132,7 @@ TextSettings ReadTextSettings(const std::string& profile_path) {
 }
 
 std::string ReadRememberedPassword(const std::string& profile_path) {
-  // The stored form is longer than the password, so only the clear text is cut.
-  const std::string stored = platform::GetPrivateProfileString(kSet, kPassword, "", profile_path);
-  return CutToWidth(platform::UnprotectForUser(stored), kTextWidth);
+  return UnprotectPassword(platform::GetPrivateProfileString(kSet, kPassword, "", profile_path));
 }
 
 bool WriteRememberedPassword(const std::string& profile_path, std::string_view password) {
@@ -135,7 +141,7 @@ bool WriteRememberedPassword(const std::string& profile_path, std::string_view p
 }
 
 std::string ReadAddFileFolder(const std::string& profile_path) {
-  return SectionReader(profile_path, kSet).Text(kAddFile, "/", kTextWidth);
+  return CutToWidth(platform::GetPrivateProfileString(kSet, kAddFile, "/", profile_path), kTextWidth);
 }
 
 bool WriteAddFileFolder(const std::string& profile_path, std::string_view last_file) {

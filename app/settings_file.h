@@ -4,9 +4,10 @@
 // key names below. No Qt here, so the rules test without a GUI.
 //
 // All functions take the file's full path, may be called from any thread, and never
-// throw. Readers give defaults for a missing file, section or key. Writers return false
-// when the file could not be written (callers may ignore it: the file then keeps what it
-// had); the file and its sections come into being with the first write.
+// throw. Readers give defaults for a missing file, section or key; each reads the file
+// once, however many keys it takes. Writers return false when the file could not be
+// written or is read-only (callers may ignore it: the file then keeps what it had); the
+// file and its sections come into being with the first write.
 #pragma once
 
 #include <cstddef>

@@ -1,15 +1,17 @@
 #include "platform/private_profile.h"
 
+#include "platform/file_store.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -24,12 +26,12 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
 }
 
@@ -114,10 +116,17 @@ Location Locate(const std::vector<Line>& lines, std::string_view section, std::s
 
 enum class ReadStatus { kRead, kMissing, kFailed };
 
+// Only a regular file is read: a pipe would block and a device such as /dev/zero would
+// never end.
 ReadStatus ReadWholeFile(const std::string& path, std::string& content) {
   content.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadStatus::kFailed;
+  }
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -133,78 +142,48 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& content) {
   return ReadStatus::kRead;
 }
 
-std::optional<std::string_view> FindValue(std::string_view content, std::string_view section,
-                                          std::string_view key) {
-  const auto lines = SplitLines(content);
-  const auto where = Locate(lines, section, key);
-  if (!where.key) return std::nullopt;
-  return ParseKeyLine(lines[*where.key].text)->value;
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// Whether reading drops a pair of quotes around `value`.
+bool IsQuoted(std::string_view value) {
+  return value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front();
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t put = ::write(fd, data.data(), data.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(put));
+std::string_view WithoutQuotes(std::string_view value) {
+  return IsQuoted(value) ? value.substr(1, value.size() - 2) : value;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
+    const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
   }
-  return true;
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Replaces the file at `path` by `content` through a new file in the same folder and a
-// rename, so readers see the old or the new file whole. An existing file's mode is kept.
-bool ReplaceFile(const std::string& path, std::string_view content) {
-  static std::atomic<unsigned> serial{0};
-  std::string target = path;
-  struct stat st {};
-  std::optional<mode_t> mode;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Write through a link to its file rather than replacing the link.
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
-    }
+struct NoCaseHash {
+  size_t operator()(std::string_view text) const {
+    size_t hash = 14695981039346656037u;  // FNV-1a
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211u;
+    return hash;
   }
-  if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+};
 
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, content) && (!mode || ::fchmod(fd, *mode) == 0) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
+struct NoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+};
+
+// Entries are ordered by section, then key, without regard to case.
+bool EntryBefore(std::string_view section_a, std::string_view key_a, std::string_view section_b,
+                 std::string_view key_b) {
+  const int by_section = CompareNoCase(section_a, section_b);
+  return by_section != 0 ? by_section < 0 : CompareNoCase(key_a, key_b) < 0;
 }
 
-bool ValidName(std::string_view name, char forbidden) {
-  name = Trim(name);
-  return !name.empty() && name.find_first_of(std::string{'\n', '\r', forbidden}) == std::string_view::npos;
-}
-
-}  // namespace
-
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view default_value, const std::string& path) {
-  std::string content;
-  if (ReadWholeFile(path, content) != ReadStatus::kRead) return std::string(default_value);
-  const auto value = FindValue(content, Trim(section), Trim(key));
-  return std::string(value ? *value : default_value);
-}
-
-int GetPrivateProfileInt(std::string_view section, std::string_view key, int default_value,
-                         const std::string& path) {
-  std::string content;
-  if (ReadWholeFile(path, content) != ReadStatus::kRead) return default_value;
-  const auto value = FindValue(content, Trim(section), Trim(key));
-  if (!value || value->empty()) return default_value;
-
-  std::string_view digits = *value;
+// The signed decimal number at the start of a non-empty value, held at int's limits.
+int ParseLeadingInt(std::string_view digits) {
   const bool negative = digits.front() == '-';
   if (negative || digits.front() == '+') digits.remove_prefix(1);
   long long number = 0;
@@ -219,12 +198,83 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
   return static_cast<int>(number);
 }
 
+bool ValidName(std::string_view name, char forbidden) {
+  name = Trim(name);
+  return !name.empty() && name.find_first_of(std::string{'\n', '\r', forbidden}) == std::string_view::npos;
+}
+
+}  // namespace
+
+PrivateProfileSnapshot::PrivateProfileSnapshot(const std::string& path) {
+  if (ReadWholeFile(path, content_) != ReadStatus::kRead) content_.clear();
+  // One pass over the text; the keys of a later section of an earlier name are not read.
+  std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> sections_met;
+  std::optional<std::string_view> section;  // the section being read
+  std::string_view rest = content_;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (const auto name = SectionName(line)) {
+      section = sections_met.insert(*name).second ? name : std::nullopt;
+      continue;
+    }
+    if (!section) continue;
+    if (const auto entry = ParseKeyLine(line)) entries_.push_back({*section, entry->name, entry->value});
+  }
+  // Stable, so the first of equal keys stays first.
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    return EntryBefore(a.section, a.key, b.section, b.key);
+  });
+}
+
+const PrivateProfileSnapshot::Entry* PrivateProfileSnapshot::Find(std::string_view section,
+                                                                  std::string_view key) const {
+  section = Trim(section);
+  key = Trim(key);
+  const auto found = std::lower_bound(entries_.begin(), entries_.end(), 0, [&](const Entry& entry, int) {
+    return EntryBefore(entry.section, entry.key, section, key);
+  });
+  if (found == entries_.end() || !EqualNoCase(found->section, section) || !EqualNoCase(found->key, key))
+    return nullptr;
+  return &*found;
+}
+
+std::string PrivateProfileSnapshot::GetString(std::string_view section, std::string_view key,
+                                              std::string_view default_value) const {
+  const Entry* entry = Find(section, key);
+  return std::string(entry ? WithoutQuotes(entry->value) : default_value);
+}
+
+int PrivateProfileSnapshot::GetInt(std::string_view section, std::string_view key, int default_value) const {
+  const Entry* entry = Find(section, key);
+  if (!entry) return default_value;
+  const std::string_view value = WithoutQuotes(entry->value);
+  return value.empty() ? default_value : ParseLeadingInt(value);
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view default_value, const std::string& path) {
+  return PrivateProfileSnapshot(path).GetString(section, key, default_value);
+}
+
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int default_value,
+                         const std::string& path) {
+  return PrivateProfileSnapshot(path).GetInt(section, key, default_value);
+}
+
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& path) {
   if (!ValidName(section, ']') || !ValidName(key, '=')) return false;
   section = Trim(section);
   key = Trim(key);
   value = Trim(value.substr(0, value.find_first_of("\r\n")));
+  // A value that reading would strip of its quotes goes inside one more pair.
+  std::string quoted;
+  if (IsQuoted(value)) {
+    quoted = std::string(1, value.front()).append(value).append(1, value.front());
+    value = quoted;
+  }
 
   static std::mutex write_mutex;
   std::lock_guard<std::mutex> lock(write_mutex);
@@ -269,7 +319,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     }
     if (!where.key && where.insert_at == lines.size()) append_entry(key);
   }
-  return ReplaceFile(path, updated);
+  return StoreFile(path, content, updated);
 }
 
 }  // namespace platform

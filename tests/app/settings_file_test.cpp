@@ -1,6 +1,8 @@
 #include "app/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,35 @@ struct AllSettings {
   ImageSettings image;
   StampSettings stamp;
   TextSettings text;
+};
+
+// Counts the opens of one file through the kernel's file events, which arrive as the
+// opens happen.
+class OpenCounter {
+ public:
+  explicit OpenCounter(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // Opens and closes alternate, so the kernel does not fold repeated opens into one event.
+    EXPECT_GE(::inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+  }
+  ~OpenCounter() { ::close(fd_); }
+
+  // Opens since the last call.
+  int Opens() {
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_OPEN) ++opens;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return opens;
+  }
+
+ private:
+  int fd_;
 };
 
 AllSettings ReadAll(const std::string& path) {
@@ -267,6 +298,25 @@ TEST_F(SettingsFile, StampTextReadsBackUpToItsLineBreak) {
   StampSettings expected;
   expected.text = "CONFIDENTIAL";
   EXPECT_EQ(ReadStampSettings(path_), expected);
+}
+
+// A long file must not be read and parsed again for every key: each read of the
+// settings takes all its keys from one reading.
+TEST_F(SettingsFile, EachReadOpensTheFileOnce) {
+  ASSERT_TRUE(WriteRememberedPassword(path_, "secret"));
+  ASSERT_TRUE(WriteSettingInt(path_, settings::kSet, settings::kXdpi, 300));
+  ASSERT_TRUE(WriteSettingText(path_, settings::kStamp, settings::kText, "\"Draft\""));
+  OpenCounter counter(path_);
+  const std::pair<const char*, std::function<void()>> reads[] = {
+      {"general", [&] { EXPECT_EQ(ReadGeneralSettings(path_).password, "secret"); }},
+      {"image", [&] { EXPECT_EQ(ReadImageSettings(path_).xdpi, 300); }},
+      {"stamp", [&] { EXPECT_EQ(ReadStampSettings(path_).text, "\"Draft\""); }},
+      {"text", [&] { ReadTextSettings(path_); }},
+  };
+  for (const auto& [what, read] : reads) {
+    read();
+    EXPECT_EQ(counter.Opens(), 1) << what;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/private_profile.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "support/temp_dir.h"
@@ -33,6 +35,37 @@ std::string ReadText(const std::string& path) {
 
 size_t EntriesIn(const std::string& folder) {
   return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// An ordinary user for the cases that need one: root passes every permission check.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// Runs `write` in a child process, as `user` unless that is the current user, with files
+// limited to `size_limit` bytes when given (a full disk or quota that the child meets).
+// True when the child ran and `write` returned true.
+bool WriteInChild(uid_t user, const std::function<bool()>& write, rlim_t size_limit = RLIM_INFINITY) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (user != ::geteuid() &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(user) != 0))
+      ::_exit(2);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{size_limit, size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    ::_exit(write() ? 0 : 1);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return false;
+  EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not take its user or limit";
+  return WEXITSTATUS(status) == 0;
 }
 
 const char kSample[] =
@@ -176,19 +209,11 @@ TEST_F(PrivateProfile, WriteReplacesTheFileWholeAndKeepsItsMode) {
 
 TEST_F(PrivateProfile, FailedWriteLeavesTheOldFileWhole) {
   WriteText(path_, kSample);
-  // A child whose files may not grow past 64 bytes plays the full disk.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64, 64};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::_exit(WritePrivateProfileString("Set", "range", std::string(500, '1'), path_) ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported as success";
+  // Files that may not grow past 64 bytes play the full disk.
+  EXPECT_FALSE(WriteInChild(
+      ::geteuid(), [&] { return WritePrivateProfileString("Set", "range", std::string(500, '1'), path_); },
+      64))
+      << "the failed write was reported as success";
   EXPECT_EQ(ReadText(path_), kSample);
   EXPECT_EQ(EntriesIn(dir_.path()), 1u);
 }
@@ -206,6 +231,171 @@ TEST_F(PrivateProfile, WritesThroughALinkToItsFileAndKeepsItsMode) {
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(EntriesIn(dir_.path()), 2u);  // the link and its file, no temporary file
+}
+
+// Read back, one pair of surrounding quotes goes, as the Windows readers do it; the
+// writer adds a pair where that would take away the user's own.
+TEST_F(PrivateProfile, ValuesLoseOnePairOfSurroundingQuotes) {
+  const struct {
+    const char* stored;
+    const char* text;  // read with default "DEF"
+    int number;        // read with default 42
+  } cases[] = {
+      {R"("quoted")", "quoted", 0},
+      {"'single'", "single", 0},
+      {R"("42")", "42", 42},
+      {"  '-7'  ", "-7", -7},              // blanks go first, then the quotes
+      {R"("  inner  ")", "  inner  ", 0},  // blanks inside the quotes stay
+      {R"("")", "", 42},                   // empty once unquoted: the default number
+      {R"(""twice"")", R"("twice")", 0},   // one pair only
+      {R"("a"b")", R"(a"b)", 0},
+      {R"(")", R"(")", 0},  // a lone quote is no pair
+      {R"("mixed')", R"("mixed')", 0},
+      {R"(x"y")", R"(x"y")", 0},
+  };
+  std::string file = "[Set]\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    file += "k" + std::to_string(i) + "=" + cases[i].stored + "\n";
+  WriteText(path_, file);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].stored);
+    const std::string key = "k" + std::to_string(i);
+    EXPECT_EQ(GetPrivateProfileString("Set", key, "DEF", path_), cases[i].text);
+    EXPECT_EQ(GetPrivateProfileInt("Set", key, 42, path_), cases[i].number);
+  }
+
+  const char* written[] = {R"("Draft")", "'x'", R"("")", R"(")", R"(a "b" c)", R"(""")"};
+  for (const char* value : written) {
+    ASSERT_TRUE(WritePrivateProfileString("Stamp", "text", value, path_));
+    EXPECT_EQ(GetPrivateProfileString("Stamp", "text", "", path_), value);
+  }
+  ASSERT_TRUE(WritePrivateProfileString("Stamp", "text", R"("Draft")", path_));
+  EXPECT_NE(ReadText(path_).find(R"(text=""Draft"")"), std::string::npos);
+}
+
+// One snapshot reads and parses the file once: every later lookup answers from that
+// reading, however the file changes.
+TEST_F(PrivateProfile, SnapshotAnswersEveryKeyFromOneReading) {
+  std::string before = "[Set]\n", after = "[Set]\n";
+  for (int i = 0; i < 200; ++i) {
+    before += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    after += "key" + std::to_string(i) + "=changed\n";
+  }
+  WriteText(path_, before + kSample);
+  const platform::PrivateProfileSnapshot snapshot(path_);
+  WriteText(path_, after);
+  for (int i = 0; i < 200; ++i) {
+    const std::string key = "KEY" + std::to_string(i);
+    EXPECT_EQ(snapshot.GetInt("set", key, -1), i);
+    EXPECT_EQ(snapshot.GetString("Set", key, ""), std::to_string(i));
+  }
+  // Only the first of two sections of one name counts, as for single reads.
+  EXPECT_EQ(snapshot.GetString("Set", "dup", "DEF"), "DEF");
+  EXPECT_EQ(snapshot.GetString("Other", "mode", ""), "9");
+  EXPECT_EQ(snapshot.GetInt("Set", "missing", 42), 42);
+  std::filesystem::remove(path_);
+  EXPECT_EQ(snapshot.GetInt("Set", "key7", -1), 7);
+  EXPECT_EQ(platform::PrivateProfileSnapshot(path_).GetInt("Set", "key7", -1), -1);
+}
+
+// Only regular files are read: a pipe would block the reader, /dev/zero never ends.
+TEST_F(PrivateProfile, OtherKindsOfFileReadAsMissingAndAreNotWritten) {
+  const std::string fifo = dir_.File("fifo.ini"), zero = dir_.File("zero.ini");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  for (const std::string& path : {fifo, zero, dir_.path()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(GetPrivateProfileString("Set", "range", "1-5", path), "1-5");
+    EXPECT_EQ(GetPrivateProfileInt("Set", "xdpi", 72, path), 72);
+    EXPECT_FALSE(WritePrivateProfileString("Set", "xdpi", "300", path));
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A read-only file (its owner's write bit clear) is never written, not even by root,
+// whom the system lets write anything. A writable file is written even where its folder
+// takes no new file (then in place), and keeps its mode and owner.
+TEST_F(PrivateProfile, ReadOnlyFileIsKeptAndWritableFileKeepsModeAndOwner) {
+  const bool root = ::geteuid() == 0;
+  // The files belong to an ordinary user; as root, both root and that user write them.
+  const uid_t owner = root ? kNobody : ::geteuid();
+  const gid_t group = root ? kNoGroup : ::getegid();
+  std::vector<uid_t> writers = {::geteuid()};
+  if (root) writers.push_back(kNobody);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+
+  const struct {
+    const char* what;
+    mode_t folder, file;
+    bool written;
+  } cases[] = {
+      {"writable", 0755, 0644, true},
+      {"private", 0700, 0600, true},
+      {"group-readable", 0750, 0640, true},
+      {"read-only", 0755, 0444, false},
+      {"read-only, private", 0700, 0400, false},
+      {"read-only in a read-only folder", 0555, 0444, false},
+      {"writable in a read-only folder", 0555, 0644, true},
+      {"private in a read-only folder", 0500, 0600, true},
+  };
+  int serial = 0;
+  for (const uid_t writer : writers) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (writer == 0 ? ", written by root" : ", written by its owner"));
+      const std::string folder = dir_.File("case" + std::to_string(serial++));
+      const std::string file = folder + "/Profile.ini";
+      ASSERT_TRUE(std::filesystem::create_directory(folder));
+      WriteText(file, kSample);
+      ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+      ASSERT_EQ(::chown(folder.c_str(), owner, group), 0);
+      ASSERT_EQ(::chmod(file.c_str(), c.file), 0);
+      ASSERT_EQ(::chmod(folder.c_str(), c.folder), 0);
+      const struct stat before = StatOf(file);
+
+      EXPECT_EQ(WriteInChild(writer, [&] { return WritePrivateProfileString("Set", "type", "2", file); }),
+                c.written);
+      if (c.written) {
+        EXPECT_EQ(GetPrivateProfileInt("Set", "type", 0, file), 2);
+      } else {
+        EXPECT_EQ(ReadText(file), kSample);
+      }
+      const struct stat after = StatOf(file);
+      EXPECT_EQ(after.st_mode & 07777, c.file);
+      EXPECT_EQ(after.st_uid, owner);
+      EXPECT_EQ(after.st_gid, group);
+      if (writer != 0 && !(c.folder & S_IWUSR)) {
+        EXPECT_EQ(after.st_ino, before.st_ino) << "not written in place";
+      }
+      ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+      EXPECT_EQ(EntriesIn(folder), 1u);  // no temporary file left
+    }
+  }
+}
+
+// Written in place, a write that fails part-way (here a quota met halfway) leaves the
+// old text, since no new file could take its place.
+TEST_F(PrivateProfile, FailedWriteInPlaceLeavesTheOldText) {
+  const uid_t writer = ::geteuid() == 0 ? kNobody : ::geteuid();
+  const std::string folder = dir_.File("locked"), file = folder + "/Profile.ini";
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  WriteText(file, kSample);
+  if (writer != ::geteuid()) {
+    ASSERT_EQ(::chown(file.c_str(), writer, kNoGroup), 0);
+    ASSERT_EQ(::chown(folder.c_str(), writer, kNoGroup), 0);
+  }
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const ino_t inode = StatOf(file).st_ino;
+
+  EXPECT_FALSE(WriteInChild(
+      writer, [&] { return WritePrivateProfileString("Set", "range", std::string(500, '1'), file); },
+      sizeof kSample + 16));
+  EXPECT_EQ(ReadText(file), kSample);
+  EXPECT_EQ(StatOf(file).st_ino, inode);
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
 }
 
 }  // namespace
