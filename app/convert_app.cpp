@@ -8,10 +8,18 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QtGlobal>
 
 namespace app {
+namespace {
+
+// Qt's diagnostics are for developers; the program writes nothing to the console.
+void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+}  // namespace
 
 int CConvertApp::Run(int argc, char** argv) {
+  qInstallMessageHandler(DropQtMessage);
   // The lock is named after the executable and held until the process ends, so copies
   // under other names run side by side. A lock that cannot be taken at all does not keep
   // the program from running. Claimed before any window system connection, so a second
@@ -19,7 +27,13 @@ int CConvertApp::Run(int argc, char** argv) {
   if (platform::ClaimSingleInstance(platform::ExecutableBaseName()) ==
       platform::InstanceClaim::kAlreadyRunning)
     return 0;
-  QApplication application(argc, argv);
+  // The program takes no command-line arguments, and Qt's own (-reverse, -style,
+  // -platform, ...) must not change it either, so Qt sees only the program's name. The
+  // window system is still chosen through QT_QPA_PLATFORM.
+  static char fallback_name[] = "fenwolde";
+  char* qt_argv[] = {argc > 0 && argv[0] ? argv[0] : fallback_name, nullptr};
+  int qt_argc = 1;
+  QApplication application(qt_argc, qt_argv);
   RecordScreenMetrics();
   InitInstance();
   return 0;

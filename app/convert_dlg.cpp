@@ -9,7 +9,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -207,8 +209,14 @@ void CConvertDlg::OpenHelpPage() {
 }
 
 void CConvertDlg::OnBrowse() {
+  // The output folder, else home; never the working folder, which is wherever the program
+  // happened to be started.
+  QString start = QString::fromStdString(m_szOutputDir);
+  if (!QDir::isAbsolutePath(start) || !QFileInfo(start).isDir())
+    start = QString::fromStdString(CFileUtil::GetDocumentsFolder());
+  if (start.isEmpty()) start = QDir::rootPath();
   const QString folder = QFileDialog::getExistingDirectory(
-      this, QStringLiteral("Please select an output folder..."), QString(), QFileDialog::ShowDirsOnly);
+      this, QStringLiteral("Please select an output folder..."), start, QFileDialog::ShowDirsOnly);
   TakeOutputFolder(folder);
 }
 

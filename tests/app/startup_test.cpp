@@ -1,7 +1,10 @@
-// Runs the real program to check that only one copy runs at a time.
+// The start-up. The real program: only one copy runs at a time, command-line arguments
+// (Qt's own options included) change nothing, and nothing reaches the console. In this
+// process: the screen's measurements handed to the engines.
 #include "app/convert_app.h"
 #include "platform/screen_metrics.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -99,6 +103,116 @@ TEST_F(StartupTest, CopiesUnderDifferentNamesBothRun) {
   EXPECT_EQ(first.state(), QProcess::Running);
   Stop(second);
   Stop(first);
+}
+
+// An X server of the test's own (Xvfb) on a free display, so the program can be started
+// on a real window system and the screen compared pixel for pixel.
+class XServer {
+ public:
+  XServer() {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
+        QStandardPaths::findExecutable("import").isEmpty())
+      return;
+    m_server.setStandardErrorFile(QProcess::nullDevice());
+    // -displayfd: the server picks a free display and writes its number to stdout.
+    m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    for (int i = 0; i < 100 && !m_server.canReadLine() && m_server.state() != QProcess::NotRunning; ++i)
+      m_server.waitForReadyRead(100);
+    if (m_server.canReadLine()) m_display = ":" + QString::fromLatin1(m_server.readLine()).trimmed();
+  }
+  ~XServer() {
+    m_server.kill();
+    m_server.waitForFinished(10000);
+  }
+
+  // Empty when no server could be started.
+  const QString& Display() const { return m_display; }
+
+  // The whole screen as raw RGB bytes; empty on failure.
+  QByteArray Screenshot() const {
+    QProcess import;
+    import.start("import", {"-display", m_display, "-window", "root", "rgb:-"});
+    import.waitForFinished(20000);
+    return import.readAllStandardOutput();
+  }
+
+ private:
+  QProcess m_server;
+  QString m_display;
+};
+
+// The screen once the main window started with `arguments` has been drawn and settled
+// (two pictures in a row alike, and not the empty screen); empty when that never came.
+QByteArray SettledScreen(const XServer& x, QProcessEnvironment env, const QStringList& arguments) {
+  const QByteArray empty = x.Screenshot();
+  env.insert("DISPLAY", x.Display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  // In the sanitizer build: xkbcommon's X11 keymap code calls strndup with a count of 0
+  // at the end of a reply buffer; strict string checks measure the whole string there
+  // and report it, though strndup reads nothing.
+  QString sanitizer = env.value("ASAN_OPTIONS");
+  if (!sanitizer.isEmpty())
+    env.insert("ASAN_OPTIONS", sanitizer.replace("strict_string_checks=1", "strict_string_checks=0"));
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(FENWOLDE_PROGRAM), arguments);
+  program.waitForStarted(10000);
+  QByteArray previous, settled;
+  for (int i = 0; i < 120 && settled.isEmpty() && program.state() == QProcess::Running; ++i) {
+    QTest::qWait(250);
+    const QByteArray shot = x.Screenshot();
+    if (!shot.isEmpty() && shot != empty && shot == previous) settled = shot;
+    previous = shot;
+  }
+  program.kill();
+  program.waitForFinished(10000);
+  return settled;
+}
+
+// The program takes no arguments, and Qt's options do not turn its window around
+// (-reverse), restyle it, move it to another window system or add a file to the list.
+TEST_F(StartupTest, ArgumentsChangeNothing) {
+  XServer x;
+  if (x.Display().isEmpty()) GTEST_SKIP() << "Xvfb or ImageMagick's import is missing";
+  const QString style_sheet = QString::fromStdString(scratch.File("red.qss"));
+  QFile sheet(style_sheet);
+  ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+  sheet.write("* { background: red; }");
+  sheet.close();
+
+  const QByteArray plain = SettledScreen(x, env, {});
+  ASSERT_FALSE(plain.isEmpty()) << "the main window never settled on " << x.Display().toStdString();
+  const QStringList runs[] = {
+      {},  // the same picture again without arguments: the comparison is fair
+      {"-reverse"},
+      {"-style", "windows"},
+      {"-stylesheet", style_sheet},
+      {"-platform", "offscreen"},  // QT_QPA_PLATFORM still chooses
+      {"-display", ":99"},
+      {"-qwindowgeometry", "300x200+0+0"},
+      {QString::fromStdString(fenwolde::test::CorpusPath("pdfjs-tracemonkey.pdf"))},
+  };
+  for (const QStringList& arguments : runs) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    EXPECT_TRUE(SettledScreen(x, env, arguments) == plain) << "the window differs";
+  }
+}
+
+// Qt's diagnostics are dropped: here a style that does not exist and every logging
+// category switched on.
+TEST_F(StartupTest, NothingReachesTheConsole) {
+  env.insert("QT_LOGGING_RULES", "*=true");
+  env.insert("QT_STYLE_OVERRIDE", "nosuchstyle");
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.setArguments({"-style", "nosuchstyle"});
+  Start(program);
+  ASSERT_TRUE(WaitForMainWindow(program));
+  QTest::qWait(500);
+  Stop(program);
+  EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+  const QByteArray errors = program.readAllStandardError();
+  EXPECT_TRUE(errors.isEmpty()) << errors.left(300).toStdString();
 }
 
 #endif
