@@ -10,11 +10,16 @@
 #include <QScreen>
 #include <QtGlobal>
 
+#include <cstdio>
+
 namespace app {
 namespace {
 
-// Qt's diagnostics are for developers; the program writes nothing to the console.
-void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+// Qt's diagnostics are for developers; the program writes nothing to the console. A fatal
+// error (no display to show the window on) ends the process, so its reason is still said.
+void DropQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
 
 }  // namespace
 
