@@ -4,6 +4,7 @@
 #include "app/controls/themed_icon_button.h"
 #include "app/res/icons.h"
 #include "app/res/resource.h"
+#include "platform/utf8_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -225,7 +226,7 @@ bool CConvertDlg::TakeOutputFolder(const QString& folder) {
   QString path = folder;
   if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
   const std::string bytes = path.toStdString();
-  if (bytes.size() > static_cast<std::size_t>(kMaxPath)) return false;
+  if (platform::Utf8Length(bytes) > static_cast<std::size_t>(kMaxPath)) return false;
   SetDlgItemText(IDC_OUTPUT_DIR, path);
   m_szOutputDir = bytes;
   return true;

@@ -166,6 +166,10 @@ TEST_F(ConvertDlgTest, BrowsedFolderGetsOneClosingSlashAndTooLongIsRefused) {
   EXPECT_FALSE(dlg.TakeOutputFolder("/" + QString(254, 'a')));
   EXPECT_EQ(dlg.GetDlgItemText(IDC_OUTPUT_DIR), "/" + QString(253, 'a') + "/");
   EXPECT_FALSE(dlg.TakeOutputFolder(""));
+  // The limit counts characters: 254 Chinese characters are 762 bytes.
+  const QString chinese(254, QChar(0x6587));
+  EXPECT_TRUE(dlg.TakeOutputFolder("/" + chinese.left(253)));
+  EXPECT_FALSE(dlg.TakeOutputFolder("/" + chinese));
 }
 
 // Counts the key presses that reach a widget.
