@@ -1,9 +1,23 @@
 #include "app/convert_dlg.h"
 
 #include "app/about_dlg.h"
+#include "app/bmp_page.h"
+#include "app/comn.h"
 #include "app/controls/themed_icon_button.h"
+#include "app/gif_page.h"
+#include "app/jp2_page.h"
+#include "app/jpc_page.h"
+#include "app/jpg_page.h"
+#include "app/my_prop_sheet.h"
+#include "app/pcx_page.h"
+#include "app/png_page.h"
+#include "app/ras_page.h"
 #include "app/res/icons.h"
 #include "app/res/resource.h"
+#include "app/stamp_dlg.h"
+#include "app/tga_page.h"
+#include "app/tiff_page.h"
+#include "app/txt_dlg.h"
 #include "platform/utf8_text.h"
 
 #include <QApplication>
@@ -237,7 +251,43 @@ void CConvertDlg::OnExplore() {
   QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-void CConvertDlg::OnSettings() {}
+// The text settings dialog for the text format, else the "Image Settings" sheet. Each
+// page writes its own keys on OK; the settings are then read back from the file.
+void CConvertDlg::OnSettings() {
+  if (IsConverting()) return;
+  UpdateData(true);
+  if (IsTextFormatEntry(m_formatCombo->itemText(m_nFormat))) {
+    CTxtDlg textDlg(nullptr);
+    textDlg.SetValues(m_nTxtMode, m_nTxtPageBreak, m_szProfilePath);
+    if (textDlg.DoModal() == QDialog::Accepted) ReadTextSettings();
+    return;
+  }
+  CMyPropSheet sheet(QStringLiteral("Image Settings"), nullptr, 0);
+  CComn common;
+  CStampDlg stamp;
+  CJpg jpeg;
+  CJp2 jp2;
+  CJpc jpc;
+  sheet.AddPage(&common);
+  common.SetSettings(&m_imageSettings, m_szProfilePath);
+  sheet.AddPage(&stamp);
+  stamp.SetSettings(&m_stampSettings, m_szProfilePath);
+  for (CImageSettingsPage* page : std::initializer_list<CImageSettingsPage*>{&jpeg, &jp2, &jpc}) {
+    sheet.AddPage(page);
+    page->SetSettings(&m_imageSettings, m_szProfilePath);
+  }
+  // The pages of the formats the format list does not offer exist, but are not shown.
+  CBmpp bmp;
+  CGif gif;
+  CPcx pcx;
+  CPng png;
+  CTiff tiff;
+  CRas ras;
+  CTga tga;
+  if (sheet.DoModal() != QDialog::Accepted) return;
+  ReadImageSettings();
+  ReadStampSettings();
+}
 
 bool CConvertDlg::eventFilter(QObject* watched, QEvent* event) {
   if (m_fileList != nullptr && (watched == m_fileList || watched == m_fileList->viewport()) &&

@@ -3,9 +3,12 @@
 #include "app/dialog_builder.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 
 namespace app {
 
@@ -41,6 +44,7 @@ bool CDialog::OnInitDialog() {
 QString CDialog::GetDlgItemText(int id) const {
   QWidget* item = GetDlgItem(id);
   if (auto* edit = qobject_cast<QLineEdit*>(item)) return edit->text();
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(item)) return edit->toPlainText();
   if (auto* combo = qobject_cast<QComboBox*>(item)) return combo->currentText();
   if (auto* label = qobject_cast<QLabel*>(item)) return label->text();
   if (auto* button = qobject_cast<QAbstractButton*>(item)) return button->text();
@@ -51,12 +55,26 @@ void CDialog::SetDlgItemText(int id, const QString& text) {
   QWidget* item = GetDlgItem(id);
   if (auto* edit = qobject_cast<QLineEdit*>(item))
     edit->setText(text);
+  else if (auto* edit = qobject_cast<QPlainTextEdit*>(item))
+    edit->setPlainText(text);
   else if (auto* combo = qobject_cast<QComboBox*>(item); combo && combo->isEditable())
     combo->setEditText(text);
   else if (auto* label = qobject_cast<QLabel*>(item))
     label->setText(text);
   else if (auto* button = qobject_cast<QAbstractButton*>(item))
     button->setText(text);
+}
+
+void CDialog::LimitText(int id, int maxChars) {
+  auto* edit = GetDlgItem<QLineEdit>(id);
+  if (edit == nullptr) return;
+  // A validator, unlike QLineEdit's maximum length, does not cut text set by the program.
+  // The only pattern validator a template gives is the digits-only one.
+  const bool digitsOnly = qobject_cast<const QRegularExpressionValidator*>(edit->validator()) != nullptr;
+  const QString pattern = QStringLiteral("%1{0,%2}")
+                              .arg(digitsOnly ? QStringLiteral("[0-9]") : QStringLiteral("."))
+                              .arg(maxChars);
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
 }
 
 void CDataExchange::ComboIndex(int id, int& value) {
@@ -75,6 +93,23 @@ void CDataExchange::Check(int id, int& value) {
     value = button->isChecked() ? 1 : 0;
   else
     button->setChecked(value != 0);
+}
+
+void CDataExchange::Radio(int firstId, int& value) {
+  auto* first = m_dialog.GetDlgItem<QAbstractButton>(firstId);
+  if (first == nullptr || first->group() == nullptr) return;
+  QButtonGroup* group = first->group();
+  const QList<QAbstractButton*> buttons = group->buttons();  // in template order
+  if (m_bSaveAndValidate) {
+    value = -1;
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+      if (buttons[i]->isChecked()) value = static_cast<int>(i);
+    return;
+  }
+  // An exclusive group cannot clear its last set button.
+  group->setExclusive(false);
+  for (qsizetype i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(i == value);
+  group->setExclusive(true);
 }
 
 void CDataExchange::Text(int id, QString& value) {

@@ -25,6 +25,8 @@ class CDialog : public QDialog {
   void Create();
   // Create(), then runs the dialog modally; returns its result code.
   int DoModal();
+  // True once Create() has built the controls.
+  bool IsCreated() const { return m_bCreated; }
 
   // saveAndValidate true: controls to members; false: members to controls.
   bool UpdateData(bool saveAndValidate = true);
@@ -38,6 +40,9 @@ class CDialog : public QDialog {
   // The text of the control with this id (a combo box's current text); empty when missing.
   QString GetDlgItemText(int id) const;
   void SetDlgItemText(int id, const QString& text);
+  // Typing into the edit with this id stops at `maxChars` characters; text the program
+  // sets is kept whole, as with the platform's edit limit.
+  void LimitText(int id, int maxChars);
 
  protected:
   virtual void DoDataExchange(CDataExchange& dx);
@@ -66,6 +71,9 @@ class CDataExchange {
   void ComboIndex(int id, int& value);
   // Check box or radio button state as 0/1.
   void Check(int id, int& value);
+  // Index of the set radio button of the group whose first button has this id (-1: none
+  // set); showing -1 or an index beyond the group clears every button.
+  void Radio(int firstId, int& value);
   // Text of an edit, label or editable combo box.
   void Text(int id, QString& value);
 

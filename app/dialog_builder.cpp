@@ -1,7 +1,9 @@
 #include "app/dialog_builder.h"
 
 #include "app/controls/hyper_link.h"
+#include "app/controls/stamp_preview.h"
 #include "app/controls/themed_icon_button.h"
+#include "app/controls/track_bar.h"
 #include "app/res/icons.h"
 #include "app/res/resource.h"
 
@@ -15,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,9 +40,20 @@ int MulDiv(int value, int numerator, int denominator) {
 
 QString Text(const ControlTemplate& c) { return QString::fromStdString(c.text); }
 
+Qt::Alignment HorizontalAlignment(const ControlTemplate& c) {
+  if (c.style & res::kStyleRightAlign) return Qt::AlignRight;
+  if (c.style & res::kStyleCenter) return Qt::AlignHCenter;
+  return Qt::AlignLeft;
+}
+
 QComboBox* MakeCombo(const ControlTemplate& c, bool editable, QWidget* parent) {
   auto* combo = new QComboBox(parent);
   combo->setEditable(editable);
+  if (editable) {
+    // The edit field holds what was typed: no completion, and Enter adds no entry.
+    combo->setCompleter(nullptr);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+  }
   for (const std::string& entry : c.entries) combo->addItem(QString::fromStdString(entry));
   return combo;
 }
@@ -77,10 +91,13 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QButtonGroup*& r
       return new QGroupBox(Text(c), parent);
     case ControlKind::kStaticText: {
       auto* label = new QLabel(Text(c), parent);
-      label->setAlignment(((c.style & res::kStyleRightAlign) ? Qt::AlignRight : Qt::AlignLeft) |
-                          Qt::AlignTop);
+      label->setAlignment(HorizontalAlignment(c) | Qt::AlignTop);
+      label->setWordWrap(true);  // statics break their lines at word ends
+      if (c.style & res::kStyleBorder) label->setFrameStyle(QFrame::Box | QFrame::Plain);
       return label;
     }
+    case ControlKind::kStampPreview:
+      return new CStampPreview(Text(c), parent);
     case ControlKind::kIcon: {
       auto* label = new QLabel(parent);
       label->setPixmap(c.image == res::IDR_MAINFRAME ? res::ProgramIcon().pixmap(32, 32)
@@ -98,6 +115,15 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QButtonGroup*& r
       if (c.style & res::kStyleDigitsOnly)
         edit->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+      return edit;
+    }
+    case ControlKind::kMultiLineEdit: {
+      auto* edit = new QPlainTextEdit(Text(c), parent);
+      edit->setLineWrapMode(QPlainTextEdit::NoWrap);  // scrolls both ways instead
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->setTabChangesFocus(true);
+      edit->document()->setDocumentMargin(1);
       return edit;
     }
     case ControlKind::kDropDownList:
@@ -122,8 +148,11 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QButtonGroup*& r
       bar->setValue(0);
       return bar;
     }
-    case ControlKind::kSlider:
-      return new QSlider(Qt::Horizontal, parent);
+    case ControlKind::kSlider: {
+      auto* slider = new CTrackBar(parent);
+      if (c.style & res::kStyleTicksAbove) slider->setTickPosition(QSlider::TicksAbove);
+      return slider;
+    }
     case ControlKind::kEtchedHorzLine:
       return MakeLine(QFrame::HLine, parent);
     case ControlKind::kEtchedVertLine:
@@ -191,7 +220,9 @@ void BuildDialog(QWidget& host, const res::DialogTemplate& tmpl) {
     widget->setObjectName(QString::number(c.id));
     widget->setGeometry(ControlRect(c, units, *widget));
     if (c.style & res::kStyleDisabled) widget->setEnabled(false);
-    if (c.style & res::kStyleHidden) widget->setHidden(true);
+    // Said outright, so controls built into a window already shown (a settings page shown
+    // for the first time) appear too.
+    widget->setHidden((c.style & res::kStyleHidden) != 0);
     // Frames only decorate: kept below the controls they surround and out of the mouse's way.
     if (c.kind == ControlKind::kGroupBox || c.kind == ControlKind::kEtchedHorzLine ||
         c.kind == ControlKind::kEtchedVertLine) {

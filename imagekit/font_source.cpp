@@ -26,6 +26,12 @@ struct FaceCloser {
 struct PatternCloser {
   void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
+struct ObjectSetCloser {
+  void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
+};
+struct FontSetCloser {
+  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
 using LibraryHandle = std::unique_ptr<FT_LibraryRec_, LibraryCloser>;
 using FaceHandle = std::unique_ptr<FT_FaceRec_, FaceCloser>;
 using PatternHandle = std::unique_ptr<FcPattern, PatternCloser>;
@@ -138,6 +144,25 @@ bool OpenFont(const FontSpec& spec, OpenedFont& font) {
   font.emboldenOutlines = bold && !face->file.bold;
   font.slantOutlines = spec.italic && !face->file.italic;
   return true;
+}
+
+std::vector<std::string> InstalledFontFamilies() {
+  std::vector<std::string> families;
+  std::lock_guard<std::mutex> lock(fontconfigMutex);
+  if (!FcInit()) return families;
+  PatternHandle pattern(FcPatternCreate());
+  std::unique_ptr<FcObjectSet, ObjectSetCloser> objects(
+      FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, nullptr));
+  if (!pattern || !objects) return families;
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  std::unique_ptr<FcFontSet, FontSetCloser> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
+  if (!fonts) return families;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    FcChar8* family = nullptr;
+    for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+      families.emplace_back(reinterpret_cast<const char*>(family));
+  }
+  return families;
 }
 
 }  // namespace imagekit

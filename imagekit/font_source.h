@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace imagekit {
 
@@ -29,5 +30,10 @@ constexpr int kMaxFontHeight = 16384;
 // loads or the height is beyond kMaxFontHeight. Thread-safe: each thread has its own FreeType library and
 // open faces.
 bool OpenFont(const FontSpec& spec, OpenedFont& font);
+
+// Every family name of the installed scalable fonts, the names that OpenFont finds, in
+// fontconfig's order: a family is named once for each of its font files, and a font with
+// several family names gives each. Empty when fontconfig cannot start. Thread-safe.
+std::vector<std::string> InstalledFontFamilies();
 
 }  // namespace imagekit

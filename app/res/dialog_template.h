@@ -19,11 +19,13 @@ enum class ControlKind {
   kIcon,  // static showing the icon named by ControlTemplate::image
   kLink,  // static made a hyperlink (CHyperLink)
   kEdit,
-  kDropDownList,  // combo box without edit field
-  kDropDownEdit,  // combo box with edit field
-  kListView,      // report view with columns
+  kMultiLineEdit,  // edit of several lines; Enter starts a new line
+  kDropDownList,   // combo box without edit field
+  kDropDownEdit,   // combo box with edit field
+  kListView,       // report view with columns
   kProgressBar,
-  kSlider,
+  kSlider,        // track bar (CTrackBar)
+  kStampPreview,  // centred static that draws its text in the watermark's font (CStampPreview)
   kEtchedHorzLine,
   kEtchedVertLine,
 };
@@ -31,15 +33,17 @@ enum class ControlKind {
 // Style notes of a control; combine with |.
 enum ControlStyle : std::uint32_t {
   kStyleNone = 0,
-  kStyleDisabled = 1u << 0,    // disabled at first
-  kStyleHidden = 1u << 1,      // hidden at first
-  kStyleReadOnly = 1u << 2,    // edit: read-only
-  kStyleDigitsOnly = 1u << 3,  // edit: typed characters limited to digits
-  kStyleRightAlign = 1u << 4,  // edit or static: text right-aligned
-  kStylePassword = 1u << 5,    // edit: masked
-  kStyleDefault = 1u << 6,     // push button: the dialog's default button
-  kStyleGroup = 1u << 7,       // radio button: first of a new group
-  kStyleBorder = 1u << 8,      // list view: border
+  kStyleDisabled = 1u << 0,     // disabled at first
+  kStyleHidden = 1u << 1,       // hidden at first
+  kStyleReadOnly = 1u << 2,     // edit: read-only
+  kStyleDigitsOnly = 1u << 3,   // edit: typed characters limited to digits
+  kStyleRightAlign = 1u << 4,   // edit or static: text right-aligned
+  kStylePassword = 1u << 5,     // edit: masked
+  kStyleDefault = 1u << 6,      // push button: the dialog's default button
+  kStyleGroup = 1u << 7,        // radio button: first of a new group
+  kStyleBorder = 1u << 8,       // list view or static: border
+  kStyleCenter = 1u << 9,       // static: text centred
+  kStyleTicksAbove = 1u << 10,  // slider: tick marks above it
 };
 
 struct ControlTemplate {
@@ -86,5 +90,20 @@ struct DialogTemplate {
 const DialogTemplate& ConvertDialogTemplate();  // 102, the main window
 const DialogTemplate& AboutDialogTemplate();    // 140, the About box
 const DialogTemplate& PasswordDialogTemplate();  // 138, the document password
+const DialogTemplate& TextSettingsTemplate();   // 174, the text settings dialog
+
+// Pages of the "Image Settings" sheet.
+const DialogTemplate& CommonPageTemplate();     // 144
+const DialogTemplate& WatermarkPageTemplate();  // 172
+const DialogTemplate& JpegPageTemplate();       // 143
+const DialogTemplate& TiffPageTemplate();       // 146
+const DialogTemplate& BmpPageTemplate();        // 145
+const DialogTemplate& PngPageTemplate();        // 147
+const DialogTemplate& GifPageTemplate();        // 148
+const DialogTemplate& PcxPageTemplate();        // 149
+const DialogTemplate& TgaPageTemplate();        // 162
+const DialogTemplate& Jp2PageTemplate();        // 163
+const DialogTemplate& JpcPageTemplate();        // 164
+const DialogTemplate& RasPageTemplate();        // 165
 
 }  // namespace app::res
