@@ -347,5 +347,13 @@ TEST_F(StampPageTest, OKWritesTheElevenKeys) {
     EXPECT_NE(Stamp(key), "<missing>") << key;
 }
 
+TEST_F(StampPageTest, TextIsWrittenUpTo255Characters) {
+  CStampDlg page;
+  Open(page);
+  page.GetDlgItem<QPlainTextEdit>(IDC_STAMP_TEXT)->setPlainText(QString(300, QChar(0xE9)));  // é
+  sheet->PressOK();
+  EXPECT_EQ(QString::fromStdString(Stamp("text")), QString(255, QChar(0xE9)));
+}
+
 }  // namespace
 }  // namespace app
