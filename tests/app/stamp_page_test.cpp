@@ -247,7 +247,12 @@ TEST_F(StampPageTest, PreviewDrawsEachLineCentredInTheStampColour) {
   CStampDlg page;
   Open(page);
   auto* preview = page.GetDlgItem<CStampPreview>(IDC_STAMP_PREVIEW);
-  page.GetDlgItem<QPlainTextEdit>(IDC_STAMP_TEXT)->setPlainText("WWWW\nii");
+  auto* text = page.GetDlgItem<QPlainTextEdit>(IDC_STAMP_TEXT);
+  text->clear();
+  QTest::keyClicks(text, "WWWW");
+  QTest::keyClick(text, Qt::Key_Return);  // a new line, not the sheet's OK
+  QTest::keyClicks(text, "ii");
+  EXPECT_TRUE(sheet->Sheet().isVisible());
   EXPECT_EQ(preview->text(), "WWWW\nii");
   const QImage picture = preview->RenderText();
   const Ink ink = InkOf(picture);
