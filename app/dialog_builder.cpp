@@ -93,7 +93,6 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QButtonGroup*& r
       auto* label = new QLabel(Text(c), parent);
       label->setAlignment(HorizontalAlignment(c) | Qt::AlignTop);
       label->setWordWrap(true);  // statics break their lines at word ends
-      if (c.style & res::kStyleBorder) label->setFrameStyle(QFrame::Box | QFrame::Plain);
       return label;
     }
     case ControlKind::kStampPreview:

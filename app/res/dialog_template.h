@@ -41,7 +41,7 @@ enum ControlStyle : std::uint32_t {
   kStylePassword = 1u << 5,     // edit: masked
   kStyleDefault = 1u << 6,      // push button: the dialog's default button
   kStyleGroup = 1u << 7,        // radio button: first of a new group
-  kStyleBorder = 1u << 8,       // list view or static: border
+  kStyleBorder = 1u << 8,       // list view or stamp preview: border
   kStyleCenter = 1u << 9,       // static: text centred
   kStyleTicksAbove = 1u << 10,  // slider: tick marks above it
 };

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <thread>
 #include <vector>
 
+#include "imagekit/font_source.h"
 #include "test_images.h"
 
 namespace imagekit {
@@ -86,6 +88,20 @@ TEST_F(TextDrawing, UnknownFaceFallsBackToFontconfigsMatch) {
   Image image = WhitePage(200, 40);
   EXPECT_TRUE(DrawText(image, 0, 30, "Watermark", kInk, missing));
   EXPECT_GT(FindInk(image).count, 0);
+}
+
+// The watermark page lists these names; each must be a face the text drawing can use.
+TEST_F(TextDrawing, InstalledFamiliesAreNamesTheDrawingOpens) {
+  std::vector<std::string> families = InstalledFontFamilies();
+  ASSERT_FALSE(families.empty());
+  EXPECT_NE(std::find(families.begin(), families.end(), "DejaVu Sans"), families.end());
+  std::sort(families.begin(), families.end());
+  families.erase(std::unique(families.begin(), families.end()), families.end());
+  for (const std::string& family : families) {
+    const TextExtent extent = MeasureText("Wm", FontSpec{family, 20, 400, false, false});
+    EXPECT_GT(extent.width, 0) << family;
+    EXPECT_EQ(extent.height, 20) << family;
+  }
 }
 
 TEST_F(TextDrawing, MaskBottomRowLandsOnRowYAndInkIsSolid) {
