@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "Catalog.h"
+#include "Dict.h"
 #include "Object.h"
 #include "PDFDoc.h"
 #include "PDFDocEncoding.h"
@@ -62,6 +63,68 @@ int OpenReadOnly(const std::string& path) {
     return -1;
   }
   return fd;
+}
+
+// poppler refuses a page whose contents or annotation list has the wrong type or whose
+// list holds more than 10000 entries, and with it every later page.
+bool IsUsablePage(const Object& page) {
+  const Object& contents = page.dictLookupNF("Contents");
+  const Object& annotations = page.dictLookupNF("Annots");
+  if (!(contents.isRef() || contents.isArray() || contents.isNull())) return false;
+  if (!(annotations.isRef() || annotations.isArray() || annotations.isNull())) return false;
+  const Object list = annotations.fetch(page.getDict()->getXRef());
+  return list.isNull() || (list.isArray() && list.arrayGetLength() <= 10000);
+}
+
+// The object numbers of the first `count` pages, in page order, found by walking the
+// page tree's references the way poppler's page cache walks it (same loop, type and
+// count checks, so the same pages), without building a page object for each.
+std::vector<int> PageObjectNumbers(XRef* xref, int count) {
+  std::vector<int> pages;
+  const Object catalog = xref->getCatalog();
+  if (!catalog.isDict() || count <= 0) return pages;
+  const Object& rootRef = catalog.dictLookupNF("Pages");
+  if (!rootRef.isRef() || rootRef.getRefNum() < 0 || rootRef.getRefNum() >= xref->getNumObjects())
+    return pages;
+  Object root = catalog.dictLookup("Pages");
+  if (!root.isDict()) return pages;
+  // A single page in place of the tree: poppler counts it as the only page.
+  if (root.dictIs("Page") && !root.dictLookup("Count").isNum()) return {rootRef.getRefNum()};
+
+  struct Node {
+    Object kids;
+    int object;
+    int next = 0;
+  };
+  std::vector<Node> path;
+  path.push_back({root.dictLookup("Kids"), rootRef.getRefNum()});
+  while (!path.empty() && pages.size() < static_cast<size_t>(count)) {
+    Node& node = path.back();
+    if (!node.kids.isArray()) break;
+    if (node.next >= node.kids.arrayGetLength()) {
+      path.pop_back();
+      if (!path.empty()) ++path.back().next;
+      continue;
+    }
+    const Object& kidRef = node.kids.arrayGetNF(node.next);
+    if (!kidRef.isRef()) break;
+    const int object = kidRef.getRefNum();
+    if (std::any_of(path.begin(), path.end(), [object](const Node& n) { return n.object == object; })) {
+      ++node.next;  // a loop back to an ancestor: poppler skips the kid
+      continue;
+    }
+    Object kid = node.kids.arrayGet(node.next);
+    if (kid.isDict("Page") || (kid.isDict() && !kid.getDict()->hasKey("Kids"))) {
+      if (!IsUsablePage(kid)) break;
+      pages.push_back(object);
+      ++node.next;
+    } else if (kid.isDict()) {
+      path.push_back({kid.dictLookup("Kids"), object});
+    } else {
+      ++node.next;
+    }
+  }
+  return pages;
 }
 
 }  // namespace
@@ -160,16 +223,17 @@ void CPdfDocument::ReadHeaderVersion() {
 }
 
 bool CPdfDocument::WalkPages() {
-  const int n = doc_->getXRef()->getNumObjects() + 1;
+  XRef* xref = doc_->getXRef();
+  const int n = xref->getNumObjects() + 1;
   if (n <= 0) return false;
   pageObjectFlags_.assign(static_cast<size_t>(n) + 1, 0);
-  Catalog* catalog = doc_->getCatalog();
-  const int count = catalog->getNumPages();
+  const int count = doc_->getCatalog()->getNumPages();
+  const std::vector<int> pageObjects = PageObjectNumbers(xref, count);
   const double step = count * 0.125;
   double nextMark = step;
   for (int i = 1; i <= count; ++i) {
-    if (const Ref* ref = catalog->getPageRef(i); ref && ref->num >= 0 && ref->num <= n) {
-      pageObjectFlags_[ref->num] = 1;
+    if (const size_t index = static_cast<size_t>(i) - 1; index < pageObjects.size()) {
+      if (const int object = pageObjects[index]; object >= 0 && object <= n) pageObjectFlags_[object] = 1;
     }
     if (progressOut_ && (step <= 1.0 || i >= static_cast<int>(nextMark))) {
       AddProgress();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "Catalog.h"
 #include "GlobalParams.h"
+#include "PDFDoc.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
@@ -171,6 +174,43 @@ TEST_F(PdfDocumentTest, PageWalkMarksThePageObjects) {
   ASSERT_GE(flags.size(), 16u);
   for (size_t object = 0; object < flags.size(); ++object) {
     EXPECT_EQ(flags[object], object == 10 || object == 12 || object == 14 ? 1 : 0) << object;
+  }
+}
+
+// The walk reads the page tree's references itself instead of building poppler's page
+// cache; it must mark exactly the objects that cache finds, damaged trees included.
+TEST_F(PdfDocumentTest, PageWalkMarksWhatPopplersPageCacheFinds) {
+  struct Case {
+    std::string path;
+    int pagesFound;
+  };
+  for (const Case& c :
+       {Case{FixturePath("tree-loop.pdf"), 3}, Case{FixturePath("tree-bad-contents.pdf"), 1},
+        Case{FixturePath("tree-bad-annots.pdf"), 1}, Case{FixturePath("tree-many-annots.pdf"), 1},
+        Case{FixturePath("tree-many-annots-ref.pdf"), 1}, Case{FixturePath("tree-annots-ref-number.pdf"), 1},
+        Case{FixturePath("tree-short-count.pdf"), 2}, Case{FixturePath("tree-kid-not-ref.pdf"), 1},
+        Case{FixturePath("tree-kids-not-array.pdf"), 1}, Case{FixturePath("tree-shared-node.pdf"), 3},
+        Case{FixturePath("tree-single-page-root.pdf"), 1}, Case{FixturePath("damaged-page-entry.pdf"), 1},
+        Case{FixturePath("long-manual.pdf"), 2415}, Case{CorpusPath("deb-debian-reference.ja.pdf"), 272},
+        Case{CorpusPath("derived-GeoTopo-truncated-90pct.pdf"), 117},
+        Case{CorpusPath("pdfjs-poppler-90-0-fuzzed.pdf"), -1},
+        Case{CorpusPath("qpdf-append-xref-loop.pdf"), 30}}) {
+    FENWOLDE_REQUIRE_FILE(c.path);
+    auto document = OpenDocument(c.path);
+    ASSERT_TRUE(document->IsOk()) << c.path;
+    const std::vector<int>& flags = document->GetPageObjectFlags();
+
+    PDFDoc reference(std::make_unique<GooString>(c.path));
+    ASSERT_TRUE(reference.isOk()) << c.path;
+    std::vector<int> expected(flags.size(), 0);
+    for (int i = 1; i <= reference.getCatalog()->getNumPages(); ++i) {
+      const Ref* ref = reference.getCatalog()->getPageRef(i);
+      if (ref && ref->num >= 0 && static_cast<size_t>(ref->num) < expected.size()) expected[ref->num] = 1;
+    }
+    EXPECT_EQ(flags, expected) << c.path;
+    if (c.pagesFound >= 0) {
+      EXPECT_EQ(std::count(flags.begin(), flags.end(), 1), c.pagesFound) << c.path;
+    }
   }
 }
 
