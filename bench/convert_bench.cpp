@@ -1,19 +1,24 @@
-// Converts every page of a PDF through the image interface and has pdftoppm do the same
-// work, then prints pages per second, the time ratio and both peak memories.
+// Converts pages of PDFs through the image interface and has pdftoppm do the same work,
+// then prints both sides' processor time and peak memory and their ratios.
 //
-//   convert_bench file.pdf [--pages N] [--dpi D] [--runs R]
+//   convert_bench [--pages N] [--dpi D] [--runs R] [file.pdf ...]
 //
-// Each side runs in a child process of its own, so wall time includes the start of a
-// process for both and the peak resident memory (getrusage of the child) is comparable.
-// Each side runs R times (default 3), alternating, and the best run counts. The verdict
-// compares processor time (user + system of the child): on a shared machine the wall
-// time swings with the load of other processes, the processor time much less.
+// Without files it measures the standard set: three text-heavy books in different
+// scripts (Japanese, English, Arabic) and one scanned document from the shared corpus,
+// and the open of a long document (the 2,415-page manual the test fixtures hold). Per
+// file: JPEG, uncompressed TIFF and PNG at 150 dpi over the first N pages (default 30),
+// per page; and for the largest file of the set, the open plus page 1 as JPEG.
+//
+// Each side runs in a child process of its own, so both pay for starting a process and
+// the peak resident memory (getrusage of the child) is comparable. Each side runs R
+// times (default 3), alternating, and the best run counts. The verdict compares
+// processor time (user + system of the child): on a shared machine the wall time swings
+// with the load of other processes, the processor time much less.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,21 +34,27 @@ struct Workload {
   const char* label;
   int format;                 // IMG_FMT_
   const char* popplerFormat;  // pdftoppm's options for the same output
-  double timeTarget;          // our time / pdftoppm's time, at most
+  double timeTarget;          // our processor time / pdftoppm's, at most
 };
 
 // The options pdftoppm gets are its defaults for these formats: baseline JPEG at quality 75,
 // PNG, uncompressed 24-bit TIFF. Ours are set to the same.
-const Workload kWorkloads[] = {
-    {"JPEG q75 baseline", IMG_FMT_JPG, "-jpeg -jpegopt quality=75", 1.10},
-    {"PNG", IMG_FMT_PNG, "-png", 0.50},
-    {"TIFF 24-bit", IMG_FMT_TIF, "-tiff -tiffcompression none", 1.10},
+const Workload kJpeg = {"JPEG q75 baseline", IMG_FMT_JPG, "-jpeg -jpegopt quality=75", 1.05};
+const Workload kPageWorkloads[] = {
+    kJpeg,
+    {"TIFF 24-bit", IMG_FMT_TIF, "-tiff -tiffcompression none", 1.05},
+    {"PNG", IMG_FMT_PNG, "-png", 0.30},
 };
-constexpr double kMemoryTarget = 2.0;
+constexpr double kOpenTarget = 1.5;
+constexpr double kMemoryTarget = 1.5;
+
+// The standard set: corpus files, then the long fixture for the open.
+const char* const kStandardFiles[] = {"deb-debian-reference.ja.pdf", "deb-R-intro.pdf",
+                                      "pypdf-habibi-rotated.pdf", "ocrmypdf-multipage.pdf"};
+const char* const kLongDocument = "long-manual.pdf";
 
 struct RunResult {
   bool ok = false;
-  double seconds = 0;     // wall
   double cpuSeconds = 0;  // user + system
   long peakKilobytes = 0;
 };
@@ -54,16 +65,14 @@ double Seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) /
 RunResult Best(const RunResult& a, const RunResult& b) {
   if (!a.ok) return b;
   if (!b.ok) return a;
-  return {true, std::min(a.seconds, b.seconds), std::min(a.cpuSeconds, b.cpuSeconds),
-          std::min(a.peakKilobytes, b.peakKilobytes)};
+  return {true, std::min(a.cpuSeconds, b.cpuSeconds), std::min(a.peakKilobytes, b.peakKilobytes)};
 }
 
-// Runs argv in a child and measures its wall time and peak resident memory.
+// Runs argv in a child and measures its processor time and peak resident memory.
 RunResult RunChild(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     execvp(args[0], args.data());
@@ -74,7 +83,6 @@ RunResult RunChild(const std::vector<std::string>& argv) {
   int status = 0;
   struct rusage usage {};
   if (wait4(pid, &status, 0, &usage) != pid) return result;
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   result.peakKilobytes = usage.ru_maxrss;
   result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -108,8 +116,8 @@ int ConvertWithEngine(const char* pdf, int format, int dpi, int pages, const cha
   return failures == 0 ? 0 : 1;
 }
 
-int PageCount(const char* pdf) {
-  const ImgHandle h = ImgLoadDocument(pdf, nullptr, nullptr);
+int PageCount(const std::string& pdf) {
+  const ImgHandle h = ImgLoadDocument(pdf.c_str(), nullptr, nullptr);
   if (h <= 0) return 0;
   const int count = ImgGetPageCount(h);
   ImgCloseDocument(h);
@@ -127,42 +135,26 @@ std::vector<std::string> Split(const std::string& text) {
   return words;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Child mode: --engine pdf format dpi pages folder
-  if (argc == 7 && std::strcmp(argv[1], "--engine") == 0) {
-    return ConvertWithEngine(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
-  }
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s file.pdf [--pages N] [--dpi D] [--runs R]\n", argv[0]);
-    return 2;
-  }
-  const std::string pdf = std::filesystem::absolute(argv[1]).string();
-  int pages = PageCount(pdf.c_str());
+struct Options {
+  int pages = 30;
   int dpi = 150;
   int runs = 3;
-  for (int i = 2; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--pages") == 0) pages = std::min(pages, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--dpi") == 0) dpi = std::atoi(argv[i + 1]);
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-  }
-  if (pages <= 0) {
-    std::fprintf(stderr, "%s: no pages\n", pdf.c_str());
-    return 1;
-  }
-  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  const std::filesystem::path scratch =
-      std::filesystem::temp_directory_path() / ("convert_bench." + std::to_string(getpid()));
+};
 
-  std::printf("%s: %d pages at %d dpi, best of %d runs\n", pdf.c_str(), pages, dpi, runs);
-  std::printf("%-18s %8s %8s %8s %8s %8s %7s %6s %8s %8s %6s %s\n", "workload", "ours s", "ours cpu",
-              "ours p/s", "pop s", "pop cpu", "cpu x", "target", "ours MB", "pop MB", "mem x", "verdict");
-  bool allMet = true;
-  for (const Workload& w : kWorkloads) {
-    const std::filesystem::path oursDir = scratch / "ours";
-    const std::filesystem::path popplerDir = scratch / "poppler";
-    std::vector<std::string> popplerArgs = {"pdftoppm", "-r", std::to_string(dpi),  "-f",
+class Bench {
+ public:
+  explicit Bench(const Options& options) : options_(options) {
+    self_ = std::filesystem::canonical("/proc/self/exe").string();
+    scratch_ = std::filesystem::temp_directory_path() / ("convert_bench." + std::to_string(getpid()));
+    std::printf("%-34s %-18s %6s %9s %9s %7s %6s %8s %8s %6s %s\n", "file", "workload", "pages", "ours ms",
+                "pop ms", "cpu x", "target", "ours MB", "pop MB", "mem x", "verdict");
+  }
+
+  // pages 1..pages of pdf in the workload's format, both sides; prints one row.
+  void Measure(const std::string& pdf, const Workload& w, int pages, double timeTarget, bool perPage) {
+    const std::filesystem::path oursDir = scratch_ / "ours";
+    const std::filesystem::path popplerDir = scratch_ / "poppler";
+    std::vector<std::string> popplerArgs = {"pdftoppm", "-r", std::to_string(options_.dpi), "-f",
                                             "1",        "-l", std::to_string(pages)};
     for (const std::string& word : Split(w.popplerFormat)) popplerArgs.push_back(word);
     popplerArgs.push_back(pdf);
@@ -170,28 +162,105 @@ int main(int argc, char** argv) {
 
     RunResult ours;
     RunResult poppler;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < options_.runs; ++run) {
       std::filesystem::create_directories(oursDir);
       std::filesystem::create_directories(popplerDir);
-      ours = Best(ours, RunChild({self, "--engine", pdf, std::to_string(w.format), std::to_string(dpi),
-                                  std::to_string(pages), oursDir.string() + "/"}));
+      ours =
+          Best(ours, RunChild({self_, "--engine", pdf, std::to_string(w.format), std::to_string(options_.dpi),
+                               std::to_string(pages), oursDir.string() + "/"}));
       poppler = Best(poppler, RunChild(popplerArgs));
-      std::filesystem::remove_all(scratch);
+      std::filesystem::remove_all(scratch_);
     }
+    const std::string name = std::filesystem::path(pdf).filename().string();
+    const std::string label = perPage ? w.label : std::string("open + page 1, ") + w.label;
     if (!ours.ok || !poppler.ok) {
-      std::printf("%-18s failed (ours %s, pdftoppm %s)\n", w.label, ours.ok ? "ok" : "failed",
-                  poppler.ok ? "ok" : "failed");
-      allMet = false;
-      continue;
+      std::printf("%-34s %-18s failed (ours %s, pdftoppm %s)\n", name.c_str(), label.c_str(),
+                  ours.ok ? "ok" : "failed", poppler.ok ? "ok" : "failed");
+      allMet_ = false;
+      return;
     }
     const double ratio = ours.cpuSeconds / poppler.cpuSeconds;
     const double memory = double(ours.peakKilobytes) / double(poppler.peakKilobytes);
-    const bool met = ratio <= w.timeTarget && memory <= kMemoryTarget;
-    allMet = allMet && met;
-    std::printf("%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %7.2f %6.2f %8.1f %8.1f %6.2f %s\n", w.label,
-                ours.seconds, ours.cpuSeconds, pages / ours.cpuSeconds, poppler.seconds, poppler.cpuSeconds,
-                ratio, w.timeTarget, ours.peakKilobytes / 1024.0, poppler.peakKilobytes / 1024.0, memory,
+    const bool met = ratio <= timeTarget && memory <= kMemoryTarget;
+    allMet_ = allMet_ && met;
+    const double divisor = perPage ? pages : 1;
+    std::printf("%-34s %-18s %6d %9.1f %9.1f %7.2f %6.2f %8.1f %8.1f %6.2f %s\n", name.c_str(), label.c_str(),
+                pages, 1000 * ours.cpuSeconds / divisor, 1000 * poppler.cpuSeconds / divisor, ratio,
+                timeTarget, ours.peakKilobytes / 1024.0, poppler.peakKilobytes / 1024.0, memory,
                 met ? "met" : "MISSED");
+    std::fflush(stdout);
   }
-  return allMet ? 0 : 3;
+
+  void MeasurePages(const std::string& pdf) {
+    const int pages = std::min(PageCount(pdf), options_.pages);
+    if (pages <= 0) {
+      std::printf("%s: does not open or has no pages\n", pdf.c_str());
+      allMet_ = false;
+      return;
+    }
+    for (const Workload& w : kPageWorkloads) Measure(pdf, w, pages, w.timeTarget, true);
+  }
+
+  void MeasureOpen(const std::string& pdf) { Measure(pdf, kJpeg, 1, kOpenTarget, false); }
+
+  bool AllMet() const { return allMet_; }
+
+ private:
+  Options options_;
+  std::string self_;
+  std::filesystem::path scratch_;
+  bool allMet_ = true;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Child mode: --engine pdf format dpi pages folder
+  if (argc == 7 && std::strcmp(argv[1], "--engine") == 0) {
+    return ConvertWithEngine(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
+  }
+  Options options;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(argv[i], "--pages") == 0 && hasValue) {
+      options.pages = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--dpi") == 0 && hasValue) {
+      options.dpi = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--runs") == 0 && hasValue) {
+      options.runs = std::max(1, std::atoi(argv[++i]));
+    } else if (argv[i][0] == '-') {
+      std::fprintf(stderr, "usage: %s [--pages N] [--dpi D] [--runs R] [file.pdf ...]\n", argv[0]);
+      return 2;
+    } else {
+      files.push_back(std::filesystem::absolute(argv[i]).string());
+    }
+  }
+  std::vector<std::string> openFiles;
+  if (files.empty()) {
+    for (const char* name : kStandardFiles) files.push_back(std::string(FENWOLDE_CORPUS_DIR) + "/" + name);
+    const std::string longDocument = std::string(FENWOLDE_FIXTURE_DIR) + "/" + kLongDocument;
+    if (std::filesystem::exists(longDocument)) {
+      openFiles.push_back(longDocument);
+    } else {
+      std::printf("(%s not built: the open is measured on the largest file only)\n", longDocument.c_str());
+    }
+  }
+  // The open of the file with the most pages, too.
+  std::string largest;
+  int largestPages = 0;
+  for (const std::string& file : files) {
+    if (const int pages = PageCount(file); pages > largestPages) {
+      largest = file;
+      largestPages = pages;
+    }
+  }
+  if (!largest.empty()) openFiles.push_back(largest);
+
+  std::printf("%d dpi, up to %d pages a file, best of %d runs; times are per page (open: per run)\n",
+              options.dpi, options.pages, options.runs);
+  Bench bench(options);
+  for (const std::string& file : openFiles) bench.MeasureOpen(file);
+  for (const std::string& file : files) bench.MeasurePages(file);
+  return bench.AllMet() ? 0 : 3;
 }

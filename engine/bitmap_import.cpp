@@ -153,9 +153,9 @@ bool Refuse(imagekit::Image& image, const char* reason) {
   return false;
 }
 
-}  // namespace
-
-bool CreateFromDib(imagekit::Image& image, const uint8_t* data, int size) {
+// The import; with inPlace (the same bytes as data, writable) 24-bit rows already in
+// the kit's layout are taken as they are instead of being copied.
+bool Import(imagekit::Image& image, const uint8_t* data, int size, uint8_t* inPlace) {
   image.Destroy();
   if (data == nullptr) return Refuse(image, "no bitmap header");
   const int64_t available = size < 0 ? 0 : size;
@@ -207,10 +207,13 @@ bool CreateFromDib(imagekit::Image& image, const uint8_t* data, int size) {
     return Refuse(image, "bitmap data is truncated");
   }
 
-  // Uncompressed rows of the kit's own depth are copied over every byte below.
+  // Uncompressed rows of the kit's own depth are copied over every byte below, or
+  // taken where they are.
   const bool copiedWhole = copiesRows && h.bits != 16 && h.bits != 32;
-  const bool created = copiedWhole ? image.CreateForOverwrite(int(h.width), int(h.height), kitBits)
-                                   : image.Create(int(h.width), int(h.height), kitBits);
+  const bool borrowed = copiedWhole && h.bits == 24 && inPlace != nullptr;
+  const bool created = borrowed      ? image.Borrow(inPlace + offset, int(h.width), int(h.height), kitBits)
+                       : copiedWhole ? image.CreateForOverwrite(int(h.width), int(h.height), kitBits)
+                                     : image.Create(int(h.width), int(h.height), kitBits);
   if (!created) {
     std::string reason = image.LastError();
     return Refuse(image, reason.c_str());
@@ -242,12 +245,22 @@ bool CreateFromDib(imagekit::Image& image, const uint8_t* data, int size) {
     }
     ConvertBitFields(image, pixels, h.bits, srcRowBytes, ChannelMask(red), ChannelMask(green),
                      ChannelMask(blue));
-  } else if (copiedWhole) {
+  } else if (copiedWhole && !borrowed) {
     // Same row layout as the kit's image: one block copy.
     std::memcpy(image.Bits(), pixels, size_t(srcRowBytes * h.height));
   }
   // A 24-bit bitmap with a compression value stays black.
   return true;
+}
+
+}  // namespace
+
+bool CreateFromDib(imagekit::Image& image, const uint8_t* header, int size) {
+  return Import(image, header, size, nullptr);
+}
+
+bool ImportDibInPlace(imagekit::Image& image, uint8_t* header, int size) {
+  return Import(image, header, size, header);
 }
 
 }  // namespace engine

@@ -24,4 +24,10 @@ namespace engine {
 // row, the image or the input's end.
 bool CreateFromDib(imagekit::Image& image, const uint8_t* header, int size);
 
+// As CreateFromDib, but uncompressed 24-bit rows (the rendered page's) are not copied:
+// the image works on them where they are (imagekit::Image::Borrow), so they must stay
+// valid while it does and may be changed by its in-place steps. Other bitmaps are
+// copied as CreateFromDib copies them.
+bool ImportDibInPlace(imagekit::Image& image, uint8_t* header, int size);
+
 }  // namespace engine

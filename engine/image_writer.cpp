@@ -264,7 +264,9 @@ bool CImageWriter::ImportPage(imagekit::Image& image) const {
     image.SetLastError("no page image");
     return false;
   }
-  return CreateFromDib(image, page_header_, header_and_palette_bytes_ + image_bytes_);
+  // The page belongs to the renderer and is not needed once written: the writer's
+  // steps work on its rows in place.
+  return ImportDibInPlace(image, page_header_, header_and_palette_bytes_ + image_bytes_);
 }
 
 void CImageWriter::ApplyPaletteColourStep(imagekit::Image& image) const {

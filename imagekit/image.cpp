@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace imagekit {
 
@@ -13,8 +14,7 @@ bool Image::Create(int width, int height, int bpp) { return Allocate(width, heig
 
 bool Image::CreateForOverwrite(int width, int height, int bpp) { return Allocate(width, height, bpp, false); }
 
-bool Image::Allocate(int width, int height, int bpp, bool zeroPixels) {
-  Destroy();
+bool Image::Shape(int width, int height, int bpp) {
   if (width <= 0 || height <= 0) {
     SetLastError("CxImage::Create : width and height must be greater than zero");
     return false;
@@ -26,28 +26,55 @@ bool Image::Allocate(int width, int height, int bpp, bool zeroPixels) {
     SetLastError("CXIMAGE_MAX_MEMORY exceeded");
     return false;
   }
-  const int rowBytes = RowBytesFor(width, bpp);
+  width_ = width;
+  height_ = height;
+  bpp_ = bpp;
+  row_bytes_ = RowBytesFor(width, bpp);
+  return true;
+}
+
+bool Image::Allocate(int width, int height, int bpp, bool zeroPixels) {
+  Destroy();
+  if (!Shape(width, height, bpp)) {
+    Destroy();
+    return false;
+  }
   try {
     if (zeroPixels) {
-      pixels_.assign(size_t(rowBytes) * size_t(height), 0);
+      pixels_.assign(size_t(row_bytes_) * size_t(height_), 0);
     } else {
-      pixels_.resize(size_t(rowBytes) * size_t(height));
+      pixels_.resize(size_t(row_bytes_) * size_t(height_));
     }
-    palette_.assign(bpp <= 8 ? size_t(1) << bpp : 0, PaletteEntry{});
+    palette_.assign(bpp_ <= 8 ? size_t(1) << bpp_ : 0, PaletteEntry{});
   } catch (const std::bad_alloc&) {
     Destroy();
     SetLastError("CxImage::Create can't allocate memory");
     return false;
   }
-  width_ = width;
-  height_ = height;
-  bpp_ = bpp;
-  row_bytes_ = rowBytes;
+  return true;
+}
+
+bool Image::Borrow(uint8_t* rows, int width, int height, int bpp) {
+  Destroy();
+  if (rows == nullptr || !Shape(width, height, bpp)) {
+    Destroy();
+    if (rows == nullptr) SetLastError("no pixels");
+    return false;
+  }
+  try {
+    palette_.assign(bpp_ <= 8 ? size_t(1) << bpp_ : 0, PaletteEntry{});
+  } catch (const std::bad_alloc&) {
+    Destroy();
+    SetLastError("CxImage::Create can't allocate memory");
+    return false;
+  }
+  borrowed_ = rows;
   return true;
 }
 
 void Image::Destroy() {
   PixelBuffer().swap(pixels_);
+  borrowed_ = nullptr;
   palette_.clear();
   width_ = height_ = bpp_ = row_bytes_ = 0;
 }
@@ -111,6 +138,7 @@ int Image::YPixelsPerMeter() const { return PixelsPerMeter(y_dpi_); }
 
 void Image::Transfer(Image& other) {
   pixels_.swap(other.pixels_);
+  std::swap(borrowed_, other.borrowed_);
   palette_.swap(other.palette_);
   width_ = other.width_;
   height_ = other.height_;

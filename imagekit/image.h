@@ -40,9 +40,15 @@ class Image {
   // As Create (same refusals and messages), but the pixels are left unset: only for
   // callers that write every byte of every row, padding included, right after.
   bool CreateForOverwrite(int width, int height, int bpp);
+  // Makes the image a view of rows that someone else owns, laid out as this class lays
+  // out its own (bottom-up, RowBytesFor(width, bpp) bytes a row), instead of a copy.
+  // The rows must stay valid, and are changed in place, while the image uses them:
+  // until the next Create, Destroy or Borrow, or an operation that builds a new raster.
+  // Same refusals as Create; 1, 4 and 8 bits get a zeroed palette.
+  bool Borrow(uint8_t* rows, int width, int height, int bpp);
   void Destroy();
 
-  bool IsValid() const { return !pixels_.empty(); }
+  bool IsValid() const { return borrowed_ != nullptr || !pixels_.empty(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
   int Bpp() const { return bpp_; }
@@ -56,13 +62,13 @@ class Image {
   static uint64_t PixelBytesFor(int64_t width, int64_t height, int bpp) {
     return ((uint64_t(bpp) * uint64_t(width) + 31) / 32) * 4 * uint64_t(height);
   }
-  size_t ImageBytes() const { return pixels_.size(); }
+  size_t ImageBytes() const { return borrowed_ != nullptr ? size_t(row_bytes_) * height_ : pixels_.size(); }
 
   // Row y counted from the bottom of the picture (storage order).
-  uint8_t* Row(int y) { return pixels_.data() + size_t(y) * row_bytes_; }
-  const uint8_t* Row(int y) const { return pixels_.data() + size_t(y) * row_bytes_; }
-  uint8_t* Bits() { return pixels_.data(); }
-  const uint8_t* Bits() const { return pixels_.data(); }
+  uint8_t* Row(int y) { return Bits() + size_t(y) * row_bytes_; }
+  const uint8_t* Row(int y) const { return Bits() + size_t(y) * row_bytes_; }
+  uint8_t* Bits() { return borrowed_ != nullptr ? borrowed_ : pixels_.data(); }
+  const uint8_t* Bits() const { return borrowed_ != nullptr ? borrowed_ : pixels_.data(); }
 
   // Palette of a 1/4/8-bit image; empty for 24 bits.
   std::vector<PaletteEntry>& Palette() { return palette_; }
@@ -92,6 +98,8 @@ class Image {
   void Transfer(Image& other);
 
  private:
+  // Checks the size (false with the reason set) and sets the shape and palette.
+  bool Shape(int width, int height, int bpp);
   bool Allocate(int width, int height, int bpp, bool zeroPixels);
 
   int width_ = 0;
@@ -101,6 +109,7 @@ class Image {
   int x_dpi_ = 96;
   int y_dpi_ = 96;
   PixelBuffer pixels_;
+  uint8_t* borrowed_ = nullptr;  // rows of someone else's (Borrow), else pixels_
   std::vector<PaletteEntry> palette_;
   std::string last_error_;
 };

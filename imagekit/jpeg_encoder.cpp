@@ -82,6 +82,12 @@ bool WriteJpegRows(const Image& image, std::FILE* out, const JpegOptions& option
       row = scratch;
     } else {
       row = const_cast<JSAMPROW>(image.Row(y));  // libjpeg's row type is not const
+      // Stored rows run bottom-up, so each row read starts below the last one, where
+      // the processor's own prefetching does not look; fetch the next one ahead.
+      if (y > 0) {
+        const uint8_t* next = image.Row(y - 1);
+        for (int i = 0; i < image.RowBytes(); i += 64) __builtin_prefetch(next + i);
+      }
     }
     jpeg_write_scanlines(&cinfo, &row, 1);
   }

@@ -56,27 +56,56 @@ std::unique_ptr<uint8_t[]> Allocate(int64_t bytes) {
 
 SplashBitmap::SplashBitmap(int width, int height, int rowPad, SplashColorMode mode, bool withAlpha,
                            bool topDown)
-    : width_(width), height_(height), mode_(mode) {
-  int64_t rowSize = RowBytes(width, mode);
-  if (rowSize > 0 && rowPad > 1) rowSize = (rowSize + rowPad - 1) / rowPad * rowPad;
-  rowSize_ = rowSize > INT_MAX ? -1 : static_cast<int>(rowSize);
-
-  // The image size goes into 32-bit header fields and PageBmpSize(); a raster whose
-  // BMP image cannot be described there is as impossible as one memory cannot hold.
-  const int64_t imageBytes = int64_t{height > 0 ? height : 0} * PaddedRowFor(rowSize_);
-  if (imageBytes > INT_MAX - kHeaderSize) throw std::bad_alloc();
-  bmpBuffer_ = Allocate(imageBytes + kHeaderSize + kSpareBytes);
-  data_ = bmpBuffer_.get() + kHeaderSize;
-  writeBmpHeaders(bmpBuffer_.get(), BitsPerPixel(mode), width, height, rowSize_);
-  if (!topDown && rowSize_ > 0 && height > 0) {
-    data_ += int64_t{rowSize_} * (height - 1);
-    rowSize_ = -rowSize_;
-  }
+    : mode_(mode), rowPad_(rowPad), topDown_(topDown) {
+  const int64_t imageBytes = Layout(width, height);
+  capacity_ = imageBytes + kHeaderSize + kSpareBytes;
+  bmpBuffer_ = Allocate(capacity_);
+  PlaceRows();
   if (withAlpha) {
     const int64_t alphaBytes = int64_t{width} * height;
     if (alphaBytes > INT_MAX) throw std::bad_alloc();
     alpha_ = Allocate(alphaBytes);
   }
+}
+
+int64_t SplashBitmap::Layout(int width, int height) {
+  int64_t rowSize = RowBytes(width, mode_);
+  if (rowSize > 0 && rowPad_ > 1) rowSize = (rowSize + rowPad_ - 1) / rowPad_ * rowPad_;
+  const int checkedRowSize = rowSize > INT_MAX ? -1 : static_cast<int>(rowSize);
+  // The image size goes into 32-bit header fields and PageBmpSize(); a raster whose
+  // BMP image cannot be described there is as impossible as one memory cannot hold.
+  const int64_t imageBytes = int64_t{height > 0 ? height : 0} * PaddedRowFor(checkedRowSize);
+  if (imageBytes > INT_MAX - kHeaderSize) throw std::bad_alloc();
+  width_ = width;
+  height_ = height;
+  rowSize_ = checkedRowSize;
+  return imageBytes;
+}
+
+void SplashBitmap::PlaceRows() {
+  data_ = bmpBuffer_.get() + kHeaderSize;
+  writeBmpHeaders(bmpBuffer_.get(), BitsPerPixel(mode_), width_, height_, rowSize_);
+  if (!topDown_ && rowSize_ > 0 && height_ > 0) {
+    data_ += int64_t{rowSize_} * (height_ - 1);
+    rowSize_ = -rowSize_;
+  }
+}
+
+bool SplashBitmap::Resize(int width, int height) {
+  if (alpha_) return false;
+  const int previousWidth = width_;
+  const int previousHeight = height_;
+  const int previousRowSize = rowSize_;
+  // Nothing reads the spare room, so a larger page may use it.
+  if (Layout(width, height) + kHeaderSize > capacity_) {
+    width_ = previousWidth;
+    height_ = previousHeight;
+    rowSize_ = previousRowSize;
+    return false;
+  }
+  PlaceRows();
+  bmpMarker = 0;
+  return true;
 }
 
 SplashBitmap::~SplashBitmap() = default;

@@ -52,6 +52,21 @@ class SplashBitmap {
   // 54 + height x padded row, before and after the conversion.
   int PageBmpSize() const;
 
+  // Lays the raster out anew for width x height (same row pad, mode and orientation)
+  // in its present allocation when that holds headers and rows (the spare room may
+  // shrink); false, changing nothing, when it does not or the raster has an alpha plane. The
+  // rows hold no defined content afterwards; bmpMarker is 0. Throws std::bad_alloc
+  // for a size no BMP image can describe.
+  bool Resize(int width, int height);
+
+  // For a writer that fills the BMP layout directly instead of the raster layout:
+  // the place of row y (0 = top of the page) in the BMP image, BmpRowBytes() long,
+  // padding included. MarkConverted() then tells PageBmpImage() that the rows are
+  // already in place.
+  uint8_t* BmpRow(int y) { return bmpBuffer_.get() + kHeaderSize + size_t(height_ - 1 - y) * PaddedRow(); }
+  int BmpRowBytes() const { return PaddedRow(); }
+  void MarkConverted() { bmpMarker = kConvertedMarker; }
+
   // Colour of a pixel in raster layout as red, green, blue (mode 0: 255 when set,
   // else 0; mode 1: one grey byte). Writes nothing outside the raster.
   void readPixel(int x, int y, SplashColorPtr pixel) const;
@@ -62,14 +77,21 @@ class SplashBitmap {
   static void writeBmpHeaders(uint8_t* destination, int bitsPerPixel, int width, int height, int rowSize);
 
  private:
+  // Sets width, height and row size for a new size; returns the image's bytes.
+  int64_t Layout(int width, int height);
+  // Points data at the rows and writes the headers for the present layout.
+  void PlaceRows();
   int PaddedRow() const { return (AbsRowSize() + 3) / 4 * 4; }
   int AbsRowSize() const { return rowSize_ < 0 ? -rowSize_ : rowSize_; }
 
   std::unique_ptr<uint8_t[]> bmpBuffer_;
-  int width_;
-  int height_;
-  int rowSize_;
+  int64_t capacity_ = 0;  // bytes in bmpBuffer_
+  int width_ = 0;
+  int height_ = 0;
+  int rowSize_ = 0;
   SplashColorMode mode_;
+  int rowPad_;
+  bool topDown_;
   uint8_t* data_;
   std::unique_ptr<uint8_t[]> alpha_;
 };

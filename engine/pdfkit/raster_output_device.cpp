@@ -11,6 +11,52 @@
 #include "splash/SplashBitmap.h"
 
 namespace pdfkit {
+namespace {
+
+// x / 255 rounded as poppler's compositing rounds it.
+uint8_t Div255(int x) { return static_cast<uint8_t>((x + (x >> 8) + 0x80) >> 8); }
+
+// poppler's paper-under-page blend of n pixels. Its shortcuts for alpha 0 (paper) and
+// 255 (the pixel) give the same bytes as the blend itself, so none is needed here.
+void Composite(const uint8_t* alpha, const uint8_t* from, const uint8_t* paper, uint8_t* to, int n) {
+  for (int i = 0; i < n; ++i) {
+    const int a = alpha[i];
+    for (int c = 0; c < 3; ++c) to[3 * i + c] = Div255((255 - a) * paper[c] + a * from[3 * i + c]);
+  }
+}
+
+// Lays the paper under a finished 3-byte page as poppler's compositing does (same
+// bytes) and writes each row straight to its place in the BMP image, padding zeroed:
+// one pass instead of compositing, copying and flipping. Eight pixels that are all
+// opaque or all untouched, most of a page, are copied or filled at once.
+void CompositeIntoBmp(::SplashBitmap& source, const uint8_t* paper, SplashBitmap& target) {
+  constexpr int kGroup = 8;
+  uint8_t paperGroup[3 * kGroup];
+  for (int i = 0; i < kGroup; ++i) std::memcpy(paperGroup + 3 * i, paper, 3);
+  const int width = source.getWidth();
+  const size_t padding = size_t(target.BmpRowBytes()) - size_t(width) * 3;
+  for (int y = 0; y < source.getHeight(); ++y) {
+    const uint8_t* pixels = source.getDataPtr() + ptrdiff_t{y} * source.getRowSize();
+    const uint8_t* alpha = source.getAlphaPtr() + size_t(y) * width;
+    uint8_t* out = target.BmpRow(y);
+    int x = 0;
+    for (; x + kGroup <= width; x += kGroup) {
+      uint64_t group;
+      std::memcpy(&group, alpha + x, sizeof group);
+      if (group == ~uint64_t{0}) {
+        std::memcpy(out + 3 * x, pixels + 3 * x, sizeof paperGroup);
+      } else if (group == 0) {
+        std::memcpy(out + 3 * x, paperGroup, sizeof paperGroup);
+      } else {
+        Composite(alpha + x, pixels + 3 * x, paper, out + 3 * x, kGroup);
+      }
+    }
+    Composite(alpha + x, pixels + 3 * x, paper, out + 3 * x, width - x);
+    std::memset(out + size_t(width) * 3, 0, padding);
+  }
+}
+
+}  // namespace
 
 RasterOutputDevice::RasterOutputDevice(SplashColorMode colourMode, int rowPad, bool reverseVideo,
                                        SplashColorPtr paperColour, bool topDown, bool antialiasAllowed,
@@ -20,6 +66,7 @@ RasterOutputDevice::RasterOutputDevice(SplashColorMode colourMode, int rowPad, b
       rowPad_(rowPad),
       topDown_(topDown),
       strokeAdjust_(config.strokeAdjust) {
+  std::memcpy(paper_, paperColour, sizeof paper_);
   const bool antialias = antialiasAllowed && colourMode != splashModeMono1;
   setFontAntialias(antialias && config.antialias);
   setVectorAntialias(antialias && config.vectorAntialias);
@@ -55,19 +102,30 @@ void RasterOutputDevice::startPage(int pageNum, GfxState* state, XRef* xref) {
   getSplash()->setStrokeAdjust(strokeAdjust_);
 }
 
-void RasterOutputDevice::endPage() {
-  SplashOutputDev::endPage();
-  pageFinished_ = CopyFinishedRaster();
+bool RasterOutputDevice::CompositesIntoPageRaster() {
+  const ::SplashBitmap* source = getBitmap();
+  return colourMode_ == splashModeBGR8 && topDown_ && source && source->getDataPtr() && source->getAlphaPtr();
 }
 
-bool RasterOutputDevice::CopyFinishedRaster() {
+void RasterOutputDevice::endPage() {
+  // A 3-byte page gets its paper in the copy to the page raster (CompositeIntoBmp);
+  // poppler's raster stays as drawn, and its next page clears it anyway.
+  const bool composite = CompositesIntoPageRaster();
+  if (!composite) SplashOutputDev::endPage();
+  pageFinished_ = CopyFinishedRaster(composite);
+}
+
+bool RasterOutputDevice::CopyFinishedRaster(bool composite) {
   // Called from poppler's page teardown, so nothing may escape from here.
   ::SplashBitmap* source = getBitmap();
   if (!source || !source->getDataPtr()) return false;
   const int width = source->getWidth();
   const int height = source->getHeight();
   try {
-    if (!pageRaster_ || pageRaster_->getWidth() != width || pageRaster_->getHeight() != height) {
+    const bool sameSize = pageRaster_ && pageRaster_->getWidth() == width && pageRaster_->getHeight() == height;
+    // A page of another size, such as a turned one, fits the allocation more often than
+    // not: a new one would cost the kernel's zeroing of every byte.
+    if (!sameSize && !(pageRaster_ && pageRaster_->Resize(width, height))) {
       pageRaster_.reset();
       // Pages are handed on without transparency: no alpha plane.
       pageRaster_ = std::make_unique<SplashBitmap>(width, height, rowPad_, colourMode_, false, topDown_);
@@ -76,6 +134,15 @@ bool RasterOutputDevice::CopyFinishedRaster() {
     return false;
   }
   pageRaster_->bmpMarker = 0;
+  if (composite) {
+    CompositeIntoBmp(*source, paper_, *pageRaster_);
+    pageRaster_->MarkConverted();
+    // poppler draws the next page of the same size into its raster again, saving a
+    // page-sized allocation and the kernel's zeroing of it; a huge raster is given
+    // back instead, so that it does not sit beside the page while it is encoded.
+    if (int64_t{width} * height > kKeptRasterPixels) delete takeBitmap();
+    return true;
+  }
   const int sourceRow = source->getRowSize();
   const int targetRow = pageRaster_->getRowSize();
   const size_t rowBytes = static_cast<size_t>(std::min(std::abs(sourceRow), std::abs(targetRow)));
@@ -87,9 +154,6 @@ bool RasterOutputDevice::CopyFinishedRaster() {
     for (int y = 0; y < height; ++y)
       std::memcpy(to + ptrdiff_t{y} * targetRow, from + ptrdiff_t{y} * sourceRow, rowBytes);
   }
-  // poppler paints the next page on a raster of its own anyway; freeing this one now
-  // keeps one page copy fewer alive while the page is encoded.
-  delete takeBitmap();
   return true;
 }
 

@@ -23,9 +23,10 @@ namespace pdfkit {
 //    (PageRefused), before poppler allocates them: poppler cannot report every such
 //    allocation failure,
 //  - copies each finished page into a pdfkit::SplashBitmap (colour only, no alpha
-//    plane) in one pass, so that the page can be handed on as a BMP image in memory,
-//    and frees poppler's own raster right after (getBitmap() is then 1x1 until the
-//    next page starts).
+//    plane), so that the page can be handed on as a BMP image in memory; a 3-byte
+//    top-down page gets its paper on the way, written straight into the BMP layout,
+//    and poppler's own raster is kept as drawn for the next page of the same size
+//    (up to kKeptRasterPixels).
 //
 // Owns its rasters and font engine. Used by one thread at a time.
 class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
@@ -34,6 +35,8 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   // Largest buffer poppler may make for one image: one row of its samples, or a mask that
   // it decodes whole. The page raster's own budget.
   static constexpr long long kImageBudgetBytes = 268435456;
+  // poppler's raster is kept for the next page up to this many pixels (A4 at 300 dpi).
+  static constexpr int64_t kKeptRasterPixels = 2480 * 3508;
 
   // colourMode as poppler's; the page renderer passes splashModeBGR8, row pad 1,
   // no reverse video, white paper, top-down, antialiasing allowed. Glyph and vector
@@ -85,15 +88,17 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
                            int maskHeight, GfxImageColorMap* maskColorMap, bool maskInterpolate) override;
 
  private:
-  bool CopyFinishedRaster();
   // Whether an image whose rows take rowBytes, and whose mask decoded whole takes
   // wholeBytes, fits kImageBudgetBytes; refuses the page when not.
   bool ImageFits(long long rowBytes, long long wholeBytes);
+  bool CompositesIntoPageRaster();
+  bool CopyFinishedRaster(bool composite);
 
   SplashColorMode colourMode_;
   int rowPad_;
   bool topDown_;
   bool strokeAdjust_;
+  uint8_t paper_[3];
   std::unique_ptr<SplashBitmap> pageRaster_;
   bool pageFinished_ = false;
   bool pageRefused_ = false;

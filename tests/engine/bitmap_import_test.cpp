@@ -56,6 +56,10 @@ bool Import(Image& image, const std::vector<uint8_t>& dib) {
   return engine::CreateFromDib(image, dib.data(), int(dib.size()));
 }
 
+bool ImportInPlace(Image& image, std::vector<uint8_t>& dib) {
+  return engine::ImportDibInPlace(image, dib.data(), int(dib.size()));
+}
+
 TEST(BitmapImport, PageImageIsCopiedRowForRow) {
   // The page image of a 101 x 50 page: 304-byte rows, no colour table.
   const int rowBytes = 304;
@@ -72,6 +76,28 @@ TEST(BitmapImport, PageImageIsCopiedRowForRow) {
   EXPECT_EQ(std::memcmp(image.Bits(), rows.data(), rows.size()), 0);
   EXPECT_EQ(image.XDpi(), 72);
   EXPECT_EQ(image.YDpi(), 300);
+}
+
+TEST(BitmapImport, WritersImportWorksOnThePageRowsWhereTheyAre) {
+  std::vector<uint8_t> rows(size_t(304) * 50);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t(i * 7 + i / 304);
+  auto page = MakeDib({101, 50, 24, 0, 0, 2835, 11811}, rows);
+  Image image;
+  ASSERT_TRUE(ImportInPlace(image, page));
+  EXPECT_EQ(image.Bits(), page.data() + 40) << "no copy of the rows";
+  EXPECT_EQ(image.RowBytes(), 304);
+  EXPECT_EQ(image.ImageBytes(), rows.size());
+  EXPECT_EQ(image.XDpi(), 72);
+  EXPECT_EQ(image.YDpi(), 300);
+
+  // Anything else is copied into an image of its own, as CreateFromDib copies it.
+  std::vector<uint8_t> tail = GreyTable(256);
+  tail.insert(tail.end(), {1, 2, 3, 4, 5, 6, 7, 8});
+  auto grey = MakeDib({4, 2, 8}, tail);
+  ASSERT_TRUE(ImportInPlace(image, grey));
+  EXPECT_TRUE(image.Bits() < grey.data() || image.Bits() >= grey.data() + grey.size());
+  EXPECT_EQ(image.Row(1)[3], 8);
+  EXPECT_TRUE(image.IsGrey());
 }
 
 TEST(BitmapImport, PixelsPerMetreBecomeDpi) {
@@ -108,11 +134,14 @@ TEST(BitmapImport, RefusesBadHeadersAndLeavesNoImage) {
       {"huge colour count", {4, 1, 8, 0, 0xFFFFFFFF}, 100},
   };
   for (const auto& c : cases) {
-    Image image;
-    ASSERT_TRUE(image.Create(3, 3, 24));  // a previous page is released either way
-    EXPECT_FALSE(Import(image, MakeDib(c.spec, std::vector<uint8_t>(c.tailBytes)))) << c.what;
-    EXPECT_FALSE(image.IsValid()) << c.what;
-    EXPECT_FALSE(image.LastError().empty()) << c.what;
+    for (bool inPlace : {false, true}) {
+      Image image;
+      ASSERT_TRUE(image.Create(3, 3, 24));  // a previous page is released either way
+      auto dib = MakeDib(c.spec, std::vector<uint8_t>(c.tailBytes));
+      EXPECT_FALSE(inPlace ? ImportInPlace(image, dib) : Import(image, dib)) << c.what;
+      EXPECT_FALSE(image.IsValid()) << c.what;
+      EXPECT_FALSE(image.LastError().empty()) << c.what;
+    }
   }
   Image image;
   EXPECT_FALSE(engine::CreateFromDib(image, nullptr, 100));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace imagekit {
 namespace {
@@ -27,6 +28,55 @@ TEST(Image, CreateRefusesEmptyAndOversizedImages) {
       EXPECT_EQ(image.IsValid(), c.ok);
     }
   }
+}
+
+TEST(Image, BorrowRefusesWhatCreateRefuses) {
+  struct Case {
+    int w, h;
+    const char* error;
+  };
+  std::vector<uint8_t> rows(304 * 50);
+  for (const Case& c : {Case{0, 10, "CxImage::Create : width and height must be greater than zero"},
+                        Case{10, -5, "CxImage::Create : width and height must be greater than zero"},
+                        Case{10000, 9000, "CXIMAGE_MAX_MEMORY exceeded"}}) {
+    Image image;
+    ASSERT_TRUE(image.Create(3, 3, 24));
+    EXPECT_FALSE(image.Borrow(rows.data(), c.w, c.h, 24)) << c.w << "x" << c.h;
+    EXPECT_EQ(image.LastError(), c.error);
+    EXPECT_FALSE(image.IsValid());
+    EXPECT_EQ(image.Width(), 0);
+  }
+  Image image;
+  EXPECT_FALSE(image.Borrow(nullptr, 101, 50, 24));
+  EXPECT_FALSE(image.IsValid());
+}
+
+TEST(Image, BorrowedRowsAreWorkedOnInPlaceAndLeftBehindUnchanged) {
+  std::vector<uint8_t> rows(size_t(Image::RowBytesFor(5, 24)) * 3, 7);
+  Image image;
+  ASSERT_TRUE(image.Borrow(rows.data(), 5, 3, 24));
+  EXPECT_TRUE(image.IsValid());
+  EXPECT_EQ(image.Bits(), rows.data());
+  EXPECT_EQ(image.Row(2), rows.data() + 2 * 16);
+  EXPECT_EQ(image.ImageBytes(), rows.size());
+  image.Row(1)[0] = 42;
+  EXPECT_EQ(rows[16], 42) << "in place";
+
+  // An operation that builds a new raster swaps it in; the borrowed rows go with the
+  // temporary, which lets go of them.
+  Image turned;
+  ASSERT_TRUE(turned.Create(3, 5, 24));
+  image.Transfer(turned);
+  EXPECT_NE(image.Bits(), rows.data());
+  EXPECT_EQ(image.Width(), 3);
+  EXPECT_FALSE(turned.IsValid());
+
+  ASSERT_TRUE(image.Borrow(rows.data(), 4, 3, 8));
+  EXPECT_EQ(image.Palette().size(), 256u);
+  image.Destroy();
+  EXPECT_FALSE(image.IsValid());
+  EXPECT_EQ(rows[16], 42);
+  EXPECT_EQ(rows[17], 7);
 }
 
 TEST(Image, CreateZeroesPixelsAndPaletteWhateverWasThereBefore) {

@@ -111,6 +111,36 @@ TEST(PageBitmapTest, ResetMarkerLetsANewPageConvertAgain) {
   EXPECT_EQ(bmp[54], 0);
 }
 
+TEST(PageBitmapTest, ResizeKeepsTheAllocationWhenTheNewPageFitsIt) {
+  // A turned page: 101 x 50 (304-byte rows) and 50 x 101 (152-byte rows) both fit the
+  // first page's allocation with its spare room.
+  SplashBitmap bitmap(101, 50, 1, splashModeBGR8, false, true);
+  const uint8_t* buffer = bitmap.PageBmpImage();
+  ASSERT_TRUE(bitmap.Resize(50, 101));
+  EXPECT_EQ(bitmap.bmpMarker, 0);
+  EXPECT_EQ(bitmap.getWidth(), 50);
+  EXPECT_EQ(bitmap.getHeight(), 101);
+  EXPECT_EQ(bitmap.getRowSize(), 150);
+  EXPECT_EQ(bitmap.PageBmpSize(), 54 + 101 * 152);
+  PaintCoordinates(bitmap);
+  const uint8_t* bmp = bitmap.PageBmpImage();
+  EXPECT_EQ(bmp, buffer) << "same allocation";
+  EXPECT_EQ(Le32(bmp + 2), 54u + 101 * 152);
+  EXPECT_EQ(Le32(bmp + 18), 50u);
+  EXPECT_EQ(Le32(bmp + 22), 101u);
+  EXPECT_EQ(Le32(bmp + 34), 101u * 152);
+  const uint8_t* bottom = bmp + 54;
+  EXPECT_EQ(bottom[3 * 49], 49) << "blue = x";
+  EXPECT_EQ(bottom[3 * 49 + 1], 100) << "green = y of the bottom row";
+
+  // More than the allocation holds, or a raster with an alpha plane: not resized.
+  EXPECT_FALSE(bitmap.Resize(1000, 1000));
+  EXPECT_EQ(bitmap.getWidth(), 50);
+  EXPECT_EQ(bitmap.PageBmpSize(), 54 + 101 * 152);
+  SplashBitmap withAlpha(10, 10, 1, splashModeBGR8, true, true);
+  EXPECT_FALSE(withAlpha.Resize(5, 5));
+}
+
 TEST(PageBitmapTest, RowSizeByColourModeAndRowPad) {
   struct Case {
     SplashColorMode mode;

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Checks that the engine writes byte for byte the files a reference revision writes:
+# builds the reference's convert_bench (an export of the revision in its own build
+# folder), converts the first pages of a few corpus documents in all twelve formats
+# with both builds, and compares every file.
+#   tools/compare_outputs.sh [revision] [pages]      defaults: main, 3
+# Prints one line per document and format; exits 1 when any file differs or is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+revision=${1:-main}
+pages=${2:-3}
+hash=$(git rev-parse --short "$revision")
+reference=build/reference-$hash
+corpus=$(cd .. && pwd)/shared/corpus
+[ -d "$corpus" ] || corpus=$(cd ../.. && pwd)/shared/corpus
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target convert_bench >/dev/null
+if [ ! -x "$reference/build/bench/convert_bench" ]; then
+  mkdir -p "$reference/source"
+  git archive "$revision" | tar -x -C "$reference/source"
+  cmake -S "$reference/source" -B "$reference/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFENWOLDE_BUILD_APP=OFF -DFENWOLDE_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$reference/build" --target convert_bench >/dev/null
+fi
+
+# Text in three scripts, a scan, images, turned pages.
+documents=(deb-debian-reference.ja.pdf deb-R-intro.pdf pypdf-habibi-rotated.pdf ocrmypdf-multipage.pdf
+           pdfjs-tracemonkey.pdf qpdf-to-rotate.pdf)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for document in "${documents[@]}"; do
+  for format in $(seq 1 12); do
+    for side in before after; do
+      mkdir -p "$work/$side"
+      binary=build/bench/convert_bench
+      [ "$side" = before ] && binary=$reference/build/bench/convert_bench
+      "$binary" --engine "$corpus/$document" "$format" 150 "$pages" "$work/$side/" >/dev/null 2>&1 || true
+    done
+    files=$(ls "$work/before" | wc -l)
+    if [ "$files" -gt 0 ] && diff -r "$work/before" "$work/after" >/dev/null; then
+      echo "same       $document format $format ($files files)"
+    else
+      echo "DIFFERENT  $document format $format"
+      status=1
+    fi
+    rm -rf "$work/before" "$work/after"
+  done
+done
+exit $status
