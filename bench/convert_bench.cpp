@@ -146,7 +146,7 @@ class Bench {
   explicit Bench(const Options& options) : options_(options) {
     self_ = std::filesystem::canonical("/proc/self/exe").string();
     scratch_ = std::filesystem::temp_directory_path() / ("convert_bench." + std::to_string(getpid()));
-    std::printf("%-34s %-18s %6s %9s %9s %7s %6s %8s %8s %6s %s\n", "file", "workload", "pages", "ours ms",
+    std::printf("%-28s %-32s %6s %9s %9s %7s %6s %8s %8s %6s %s\n", "file", "workload", "pages", "ours ms",
                 "pop ms", "cpu x", "target", "ours MB", "pop MB", "mem x", "verdict");
   }
 
@@ -174,7 +174,7 @@ class Bench {
     const std::string name = std::filesystem::path(pdf).filename().string();
     const std::string label = perPage ? w.label : std::string("open + page 1, ") + w.label;
     if (!ours.ok || !poppler.ok) {
-      std::printf("%-34s %-18s failed (ours %s, pdftoppm %s)\n", name.c_str(), label.c_str(),
+      std::printf("%-28s %-32s failed (ours %s, pdftoppm %s)\n", name.c_str(), label.c_str(),
                   ours.ok ? "ok" : "failed", poppler.ok ? "ok" : "failed");
       allMet_ = false;
       return;
@@ -184,7 +184,7 @@ class Bench {
     const bool met = ratio <= timeTarget && memory <= kMemoryTarget;
     allMet_ = allMet_ && met;
     const double divisor = perPage ? pages : 1;
-    std::printf("%-34s %-18s %6d %9.1f %9.1f %7.2f %6.2f %8.1f %8.1f %6.2f %s\n", name.c_str(), label.c_str(),
+    std::printf("%-28s %-32s %6d %9.1f %9.1f %7.2f %6.2f %8.1f %8.1f %6.2f %s\n", name.c_str(), label.c_str(),
                 pages, 1000 * ours.cpuSeconds / divisor, 1000 * poppler.cpuSeconds / divisor, ratio,
                 timeTarget, ours.peakKilobytes / 1024.0, poppler.peakKilobytes / 1024.0, memory,
                 met ? "met" : "MISSED");

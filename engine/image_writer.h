@@ -51,7 +51,8 @@ int NormaliseRotation(int angle);
 //
 // Not thread-safe: one thread at a time (the thread converting the page). The page
 // image passed to Setup is borrowed, not copied: it must stay valid until Save returns,
-// and the resolution setters write the resolution fields of its information header.
+// the resolution setters write the resolution fields of its information header, and
+// Save works on its 24-bit rows in place (a watermark is drawn into them).
 class CImageWriter {
  public:
   CImageWriter();
