@@ -54,9 +54,9 @@ class SplashBitmap {
 
   // Lays the raster out anew for width x height (same row pad, mode and orientation)
   // in its present allocation when that holds headers and rows (the spare room may
-  // shrink); false, changing nothing, when it does not or the raster has an alpha plane. The
-  // rows hold no defined content afterwards; bmpMarker is 0. Throws std::bad_alloc
-  // for a size no BMP image can describe.
+  // shrink); false, changing nothing, when it does not or the raster has an alpha
+  // plane. The rows hold no defined content afterwards; bmpMarker is 0. Throws
+  // std::bad_alloc, changing nothing, for a size no BMP image can describe.
   bool Resize(int width, int height);
 
   // For a writer that fills the BMP layout directly instead of the raster layout:
