@@ -203,6 +203,12 @@ bool ValidName(std::string_view name, char forbidden) {
   return !name.empty() && name.find_first_of(std::string{'\n', '\r', forbidden}) == std::string_view::npos;
 }
 
+// A key line starting with ';' reads as a comment and one starting with '[' as a section,
+// so such a key could be written but never read back (and '[' would split its section).
+bool ValidKeyName(std::string_view name) {
+  return ValidName(name, '=') && Trim(name).find_first_of(";[") != 0;
+}
+
 }  // namespace
 
 PrivateProfileSnapshot::PrivateProfileSnapshot(const std::string& path) {
@@ -265,7 +271,7 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& path) {
-  if (!ValidName(section, ']') || !ValidName(key, '=')) return false;
+  if (!ValidName(section, ']') || !ValidKeyName(key)) return false;
   section = Trim(section);
   key = Trim(key);
   value = Trim(value.substr(0, value.find_first_of("\r\n")));

@@ -64,7 +64,8 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 // first write (the file's folder must exist); every other line is kept as it was, and a
 // replaced key keeps its line and the spelling of its name. A value holds one line: it is
 // stored up to its first line break. Returns false, leaving the file as it was, when the
-// section or key name is empty or holds a line break, '=' (key) or ']' (section), or when
+// section or key name is empty or holds a line break, '=' (key) or ']' (section), when the
+// key name starts with ';' or '[' (such a line reads as a comment or a section), or when
 // the file cannot be read or written or is read-only.
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                const std::string& path);

@@ -13,6 +13,9 @@ packages=(
   # independent readers and makers of test files
   poppler-utils qpdf imagemagick libtiff-tools libopenjp2-tools giflib-tools
   libwmf-bin fonts-urw-base35 emf2svg xvfb xauth netpbm
+  # fuzz targets (clang's libFuzzer runtime is only a recommendation of clang) and the
+  # hostile-input tools
+  clang libclang-rt-14-dev python3
 )
 
 missing=()

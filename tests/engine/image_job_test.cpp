@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/page_renderer.h"
+#include "imagekit/image.h"
 #include "small_pdf.h"
 #include "support/small_filesystem.h"
 #include "support/temp_dir.h"
@@ -205,7 +206,8 @@ TEST_F(ImageJobTest, WidthWithoutHeightIsNeverApplied) {
 // at the requested resolution.
 TEST(PixelBudget, LowersTheResolutionInStepsOfTen) {
   TempDir dir;
-  WriteSmallPdf(dir.File("big.pdf"), {SmallPage{14400, 14400, 0}, SmallPage{14401, 100, 0}});
+  WriteSmallPdf(dir.File("big.pdf"),
+                {SmallPage{14400, 14400, 0}, SmallPage{14401, 100, 0}, SmallPage{9459, 9459, 0}});
   CPageRenderer renderer;
   ASSERT_EQ(renderer.Open(dir.File("big.pdf").c_str(), nullptr, nullptr), 1);
   ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
@@ -224,6 +226,14 @@ TEST(PixelBudget, LowersTheResolutionInStepsOfTen) {
   EXPECT_TRUE(wide.fits);
   EXPECT_EQ(wide.dpiX, 72);
   EXPECT_EQ(wide.width, 14401);
+
+  // Padded rows count: 9459 x 9459 pixels are 268,418,043 bytes of pixels but 268,446,420
+  // bytes of rows, more than the imaging kit takes.
+  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
+  const PageFit padded = FitPixelBudget(renderer, 3, 72, 72);
+  EXPECT_TRUE(padded.fits);
+  EXPECT_EQ(padded.dpiX, 62);
+  EXPECT_LE(imagekit::Image::StoredBytes(padded.width, padded.height, 24), imagekit::Image::kMaxMemory);
 }
 
 // Which rasters count as turned a quarter by the page's own rotation, against the measure.

@@ -187,7 +187,7 @@ TEST_F(PrivateProfile, RefusesNamesThatCannotBeStored) {
   WriteText(path_, kSample);
   const std::pair<const char*, const char*> bad[] = {{"", "key"},    {"Set", ""},     {"Se]t", "key"},
                                                      {"Set", "a=b"}, {"Set", "a\nb"}, {"S\net", "key"},
-                                                     {" ", "key"}};
+                                                     {" ", "key"},   {"Set", ";key"}, {"Set", " [key"}};
   for (const auto& [section, key] : bad)
     EXPECT_FALSE(WritePrivateProfileString(section, key, "1", path_)) << section << "/" << key;
   EXPECT_EQ(ReadText(path_), kSample);
