@@ -294,6 +294,11 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
       (!lines.empty() && lines[0].has_break && !lines[0].text.empty() && lines[0].text.back() == '\r')
           ? "\r\n"
           : "\n";
+  // A last line without a break may end in the break's first half ("\r"); doubling that would
+  // leave a "\r" in the line's text, and a section line so spoilt no longer matches its name.
+  auto break_after = [&line_break](const Line& line) {
+    return !line.text.empty() && line.text.back() == '\r' ? std::string("\n") : line_break;
+  };
 
   std::string updated;
   updated.reserve(content.size() + section.size() + key.size() + value.size() + 8);
@@ -307,7 +312,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
 
   if (!where.section) {
     for (const auto& line : lines) append_line(line);
-    if (!lines.empty() && !lines.back().has_break) updated.append(line_break);
+    if (!lines.empty() && !lines.back().has_break) updated.append(break_after(lines.back()));
     if (!content.empty()) updated.append(line_break);
     updated.append("[").append(section).append("]").append(line_break);
     append_entry(key);
@@ -321,7 +326,8 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
       }
       if (!where.key && i == where.insert_at) append_entry(key);
       append_line(lines[i]);
-      if (!where.key && i + 1 == where.insert_at && !lines[i].has_break) updated.append(line_break);
+      if (!where.key && i + 1 == where.insert_at && !lines[i].has_break)
+        updated.append(break_after(lines[i]));
     }
     if (!where.key && where.insert_at == lines.size()) append_entry(key);
   }

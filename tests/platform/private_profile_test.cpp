@@ -170,6 +170,16 @@ TEST_F(PrivateProfile, WindowsLineBreaksAreReadAndFollowedByWrites) {
   ASSERT_TRUE(WritePrivateProfileString("Txt", "txtpagebreak", "1", path_));
   EXPECT_EQ(ReadText(path_),
             "[Set]\r\ntype=2\r\noutput=/data/out/\r\nmode=0\r\n\r\n[Txt]\r\ntxtmode=1\r\ntxtpagebreak=1\r\n");
+
+  // A file cut between the two halves of its last break gets the missing half, not a second
+  // "\r" that would spoil the line (a spoilt section line no longer matches its name).
+  WriteText(path_, "[Set]\r\ntype=3\r\n[Txt]\r");
+  ASSERT_TRUE(WritePrivateProfileString("Txt", "mode", "1", path_));
+  EXPECT_EQ(ReadText(path_), "[Set]\r\ntype=3\r\n[Txt]\r\nmode=1\r\n");
+  WriteText(path_, "[Set]\r\ntype=3\r");
+  ASSERT_TRUE(WritePrivateProfileString("New", "mode", "1", path_));
+  EXPECT_EQ(ReadText(path_), "[Set]\r\ntype=3\r\n\r\n[New]\r\nmode=1\r\n");
+  EXPECT_EQ(GetPrivateProfileInt("Set", "type", 0, path_), 3);
 }
 
 TEST_F(PrivateProfile, ValueIsStoredUpToItsFirstLineBreak) {
