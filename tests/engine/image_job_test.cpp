@@ -233,7 +233,7 @@ TEST(PixelBudget, LowersTheResolutionInStepsOfTen) {
   const PageFit padded = FitPixelBudget(renderer, 3, 72, 72);
   EXPECT_TRUE(padded.fits);
   EXPECT_EQ(padded.dpiX, 62);
-  EXPECT_LE(imagekit::Image::StoredBytes(padded.width, padded.height, 24), imagekit::Image::kMaxMemory);
+  EXPECT_LE(imagekit::Image::PixelBytesFor(padded.width, padded.height, 24), imagekit::Image::kMaxMemory);
 }
 
 // Which rasters count as turned a quarter by the page's own rotation, against the measure.
