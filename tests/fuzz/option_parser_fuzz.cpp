@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/option_parser.h"
+#include "platform/utf8_text.h"
 #include "textengine/driver_options.h"
 
 namespace {
@@ -50,9 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(next < original.size());
     ++next;
   }
-  // Texts are cut to their fields.
-  for (const auto* text : {&options.ownerPassword, &options.userPassword}) {
-    Check(!text->has_value() || (*text)->size() <= textengine::kMaxPasswordLength);
+  // Texts are cut to their fields' lengths in characters.
+  for (const platform::OptionSpec& option : table) {
+    if (const auto* text = std::get_if<platform::TextTarget>(&option.target);
+        text && text->value->has_value()) {
+      Check(platform::Utf8Length(**text->value) <= text->limit);
+    }
   }
   platform::FormatUsage("pdftotext", "<PDF-file> [<text-file>]", table);
   return 0;
