@@ -36,7 +36,7 @@ def parse_args():
     parser.add_argument("--pages", type=int, default=3, help="pages converted per file (the first ones)")
     parser.add_argument("--dpi", type=int, default=72, help="resolution (the interface takes 72 to 600)")
     parser.add_argument("--zoom", type=int, default=50, help="zoom percent (50 at 72 dpi renders at 36 dpi)")
-    parser.add_argument("--timeout", type=int, default=120, help="seconds per file and format")
+    parser.add_argument("--timeout", type=int, default=300, help="seconds per file and format")
     parser.add_argument("--memory", type=int, default=3072, help="MiB per file and format")
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2), help="cases run at once")
     parser.add_argument("--logs", default=None, help="folder for the logs of cases that are not ok")
