@@ -11,7 +11,6 @@ pkg_check_modules(OPENJPEG REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_package(JPEG REQUIRED)
-find_package(ZLIB REQUIRED)
 find_package(GIF REQUIRED)
 
 # Poppler's private headers live below <poppler/>; its sources include them as

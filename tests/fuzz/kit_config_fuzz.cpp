@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "engine/pdfkit/kit_config.h"
-#include "tests/fuzz/fuzz_file.h"
+#include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const fuzz::ScratchFile file("kit-config-fuzz");

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_file.h"
 #include "platform/private_profile.h"
-#include "tests/fuzz/fuzz_file.h"
 
 namespace {
 

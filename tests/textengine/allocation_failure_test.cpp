@@ -26,7 +26,7 @@
 
 #include "GlobalParams.h"
 #include "support/temp_dir.h"
-#include "tests/textengine/test_pdf.h"
+#include "test_pdf.h"
 #include "textengine/extract_text_main.h"
 #include "textengine/text_api.h"
 

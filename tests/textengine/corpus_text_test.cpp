@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "driver_test_support.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
-#include "tests/textengine/driver_test_support.h"
 #include "textengine/text_api.h"
 
 namespace textengine {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "GlobalParams.h"
+#include "driver_test_support.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
-#include "tests/textengine/driver_test_support.h"
-#include "tests/textengine/test_pdf.h"
+#include "test_pdf.h"
 #include "textengine/text_api.h"
 
 namespace textengine {

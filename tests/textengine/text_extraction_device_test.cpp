@@ -6,7 +6,7 @@
 
 #include "engine/pdfkit/pdf_document.h"
 #include "support/temp_dir.h"
-#include "tests/textengine/test_pdf.h"
+#include "test_pdf.h"
 #include "textengine/kit_globals_scope.h"
 
 namespace textengine {

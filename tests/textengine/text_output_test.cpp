@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "driver_test_support.h"
 #include "support/temp_dir.h"
-#include "tests/textengine/driver_test_support.h"
-#include "tests/textengine/test_pdf.h"
+#include "test_pdf.h"
 #include "textengine/text_api.h"
 
 namespace textengine {
