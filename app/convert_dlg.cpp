@@ -20,9 +20,9 @@
 #include "app/txt_dlg.h"
 #include "platform/utf8_text.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -58,11 +58,9 @@ CConvertDlg::CConvertDlg(QWidget* parent) : CDialog(ConvertDialogTemplate(), par
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setWindowIcon(ProgramIcon());
-  qApp->installEventFilter(this);
 }
 
 CConvertDlg::~CConvertDlg() {
-  qApp->removeEventFilter(this);
   // A window torn down mid-batch (only tests and tools can) stops the worker first; its
   // calls into the window are served here until it is done.
   if (m_worker.joinable()) {
@@ -108,8 +106,10 @@ void CConvertDlg::ConnectSignals() {
   clicked(IDC_EXPLORE, &CConvertDlg::OnExplore);
   selchange(IDC_OUTPUT_MODE, &CConvertDlg::OnSelchangeOutputMode);
   selchange(IDC_FORMAT, &CConvertDlg::OnSelchangeFormat);
-  // Closing: closeEvent. Enter and Escape, and the file list's keys, clicks and context
-  // menu: eventFilter. Drops: dragEnterEvent and dropEvent.
+  // The file list's keys, clicks and context menu: eventFilter. Closing: closeEvent. Enter
+  // and Escape: keyPressEvent. Drops: dragEnterEvent and dropEvent.
+  m_fileList->installEventFilter(this);
+  m_fileList->viewport()->installEventFilter(this);
 }
 
 bool CConvertDlg::OnInitDialog() {
@@ -293,14 +293,19 @@ bool CConvertDlg::eventFilter(QObject* watched, QEvent* event) {
   if (m_fileList != nullptr && (watched == m_fileList || watched == m_fileList->viewport()) &&
       FileListEvent(event))
     return true;
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    auto* widget = static_cast<QWidget*>(watched);
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) &&
-        (widget == this || isAncestorOf(widget)))
-      return true;
-  }
   return CDialog::eventFilter(watched, event);
+}
+
+void CConvertDlg::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      event->accept();
+      return;
+    default:
+      CDialog::keyPressEvent(event);
+  }
 }
 
 void CConvertDlg::closeEvent(QCloseEvent* event) {

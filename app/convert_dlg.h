@@ -93,9 +93,11 @@ class CConvertDlg : public CDialog {
  protected:
   void DoDataExchange(CDataExchange& dx) override;
   bool OnInitDialog() override;
-  // Enter and Escape aimed at the window or any of its controls are swallowed, so only
-  // closing ends the window.
+  // The file list's and its viewport's events (FileListEvent).
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Enter and Escape, pressed in the window or passed on by any of its controls, end here:
+  // neither presses a button nor closes the window, so only closing ends it.
+  void keyPressEvent(QKeyEvent* event) override;
   // Refused while a batch runs; otherwise saves the general settings and closes.
   void closeEvent(QCloseEvent* event) override;
   // Local files dropped on the window are added (file_list.cpp).

@@ -172,32 +172,42 @@ TEST_F(ConvertDlgTest, BrowsedFolderGetsOneClosingSlashAndTooLongIsRefused) {
   EXPECT_FALSE(dlg.TakeOutputFolder("/" + chinese));
 }
 
-// Counts the key presses that reach a widget.
-class KeyCounter : public QObject {
- public:
-  int keys = 0;
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) ++keys;
-    return false;
-  }
-};
-
-TEST_F(ConvertDlgTest, EnterAndEscapeAreSwallowed) {
+TEST_F(ConvertDlgTest, EnterAndEscapeNeitherCloseTheWindowNorPressAButton) {
   CConvertDlg dlg;
   dlg.Create();
   dlg.show();
-  QWidget* targets[] = {&dlg, dlg.GetDlgItem(IDC_FORMAT), dlg.GetDlgItem(IDC_OUTPUT_DIR),
-                        dlg.GetDlgItem(IDC_FILE_LIST), dlg.GetDlgItem(IDC_BROWSE)};
+  // A button that Enter pressed would open its dialog (Browse, Add File(s), Settings, ...).
+  int dialogsOpened = 0;
+  QTimer watcher;
+  QObject::connect(&watcher, &QTimer::timeout, [&dlg, &dialogsOpened] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == &dlg) return;
+    ++dialogsOpened;
+    modal->close();
+  });
+  watcher.start(0);
+  const QString folder = dlg.GetDlgItemText(IDC_OUTPUT_DIR);
+  const int format = dlg.GetDlgItem<QComboBox>(IDC_FORMAT)->currentIndex();
+
+  QWidget* targets[] = {&dlg,
+                        dlg.GetDlgItem(IDC_FORMAT),
+                        dlg.GetDlgItem(IDC_OUTPUT_MODE),
+                        dlg.GetDlgItem(IDC_OUTPUT_DIR),
+                        dlg.GetDlgItem(IDC_FILE_LIST),
+                        dlg.GetDlgItem(IDC_BROWSE),
+                        dlg.GetDlgItem(IDC_EXPLORE),
+                        dlg.GetDlgItem(IDC_ADD_FILES),
+                        dlg.GetDlgItem(IDC_SETTINGS)};
   for (QWidget* target : targets) {
-    KeyCounter counter;
-    target->installEventFilter(&counter);
+    target->setFocus();
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(target, key);
-    QTest::keyClick(target, Qt::Key_A);
-    EXPECT_EQ(counter.keys, 1) << target->objectName().toStdString() << ": only the letter arrives";
-    target->removeEventFilter(&counter);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg.isVisible()) << target->objectName().toStdString();
   }
-  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dialogsOpened, 0);
   EXPECT_EQ(dlg.result(), 0);
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_OUTPUT_DIR), folder);
+  EXPECT_EQ(dlg.GetDlgItem<QComboBox>(IDC_FORMAT)->currentIndex(), format);
 }
 
 TEST_F(ConvertDlgTest, ClosingSavesModeOutputAndType) {
