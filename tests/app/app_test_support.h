@@ -2,17 +2,21 @@
 #pragma once
 
 #include "app/dialog.h"
-#include "app/dialog_builder.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDesktopServices>
+#include <QFont>
+#include <QFontMetrics>
 #include <QObject>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -62,18 +66,40 @@ class OpenedUrls : public QObject {
   std::vector<QString> m_schemes;
 };
 
+// Dialog units in pixels, worked out apart from the program's DialogUnits: the font's base
+// units are the average width of the 52 Latin letters and the line height, and a dialog
+// unit is a quarter of the width across and an eighth of the height down, to the nearest
+// pixel.
+class TemplatePixels {
+ public:
+  explicit TemplatePixels(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m_width = std::lround(letters / 52.0);
+    m_height = metrics.height();
+  }
+  int X(int units) const { return static_cast<int>(std::lround(units * m_width / 4.0)); }
+  int Y(int units) const { return static_cast<int>(std::lround(units * m_height / 8.0)); }
+  QRect Rect(int x, int y, int cx, int cy) const { return QRect(X(x), Y(y), X(cx), Y(cy)); }
+
+ private:
+  long m_width;
+  int m_height;
+};
+
 // Every control with an id sits where the template puts it (combo boxes keep their own
 // closed height, links their text's size), and the window has the template's size; then
 // the window's picture is saved to `picture` (relative to the test's working folder) for a
 // look by eye.
 inline void ExpectTemplateLayout(CDialog& dialog, const res::DialogTemplate& tmpl, const QString& picture) {
-  const DialogUnits units(DialogFont(tmpl));
-  EXPECT_EQ(dialog.size(), QSize(units.ToPixelsX(tmpl.cx), units.ToPixelsY(tmpl.cy)));
+  const TemplatePixels pixels(dialog.font());
+  EXPECT_EQ(dialog.size(), QSize(pixels.X(tmpl.cx), pixels.Y(tmpl.cy)));
   for (const res::ControlTemplate& c : tmpl.controls) {
     if (c.id == -1) continue;
     QWidget* widget = dialog.GetDlgItem(c.id);
     ASSERT_NE(widget, nullptr) << c.id;
-    const QRect expected = units.ToPixels(c.x, c.y, c.cx, c.cy);
+    const QRect expected = pixels.Rect(c.x, c.y, c.cx, c.cy);
     EXPECT_EQ(widget->pos(), expected.topLeft()) << c.id;
     if (c.kind == res::ControlKind::kLink) continue;  // links take their text's size
     EXPECT_EQ(widget->width(), expected.width()) << c.id;

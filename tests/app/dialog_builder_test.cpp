@@ -3,13 +3,14 @@
 #include "app/controls/hyper_link.h"
 #include "app/controls/themed_icon_button.h"
 #include "app/dialog.h"
+#include "app_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPoint>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -41,13 +42,12 @@ const res::DialogTemplate& SampleTemplate() {
 TEST(DialogUnits, ConvertWithTheFontsBaseUnitsAndRound) {
   const QFont font = DialogFont(SampleTemplate());
   const DialogUnits units(font);
-  const QFontMetrics metrics(font);
-  const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  EXPECT_EQ(units.BaseX(), (letters / 26 + 1) / 2);
-  EXPECT_EQ(units.BaseY(), metrics.height());
+  const test::TemplatePixels pixels(font);
+  EXPECT_EQ(units.BaseX(), pixels.X(4));
+  EXPECT_EQ(units.BaseY(), pixels.Y(8));
   for (int du : {0, 1, 2, 3, 4, 5, 7, 100, 402}) {
-    EXPECT_EQ(units.ToPixelsX(du), (du * units.BaseX() * 2 + 4) / 8) << du;   // x * base / 4, rounded
-    EXPECT_EQ(units.ToPixelsY(du), (du * units.BaseY() * 2 + 8) / 16) << du;  // y * base / 8, rounded
+    EXPECT_EQ(units.ToPixelsX(du), pixels.X(du)) << du;
+    EXPECT_EQ(units.ToPixelsY(du), pixels.Y(du)) << du;
   }
 }
 
@@ -62,15 +62,16 @@ TEST(DialogFont, TemplateFaceWhereInstalledElseSystemSansAtItsPoints) {
 TEST(BuildDialog, ControlsByIdAtTheirPlacesInTabOrder) {
   CDialog dialog(SampleTemplate());
   dialog.Create();
-  const DialogUnits units(DialogFont(SampleTemplate()));
+  const test::TemplatePixels pixels(dialog.font());
 
   EXPECT_EQ(dialog.windowTitle(), "Sample");
-  EXPECT_EQ(dialog.size(), QSize(units.ToPixelsX(200), units.ToPixelsY(100)));
+  EXPECT_EQ(dialog.font(), DialogFont(SampleTemplate()));
+  EXPECT_EQ(dialog.size(), QSize(pixels.X(200), pixels.Y(100)));
 
   auto* go = dialog.GetDlgItem<QPushButton>(11);
   ASSERT_NE(go, nullptr);
   EXPECT_EQ(go->text(), "Go");
-  EXPECT_EQ(go->geometry(), units.ToPixels(10, 15, 50, 14));
+  EXPECT_EQ(go->geometry(), pixels.Rect(10, 15, 50, 14));
   EXPECT_FALSE(go->isEnabled());
 
   auto* combo = dialog.GetDlgItem<QComboBox>(12);
@@ -78,9 +79,9 @@ TEST(BuildDialog, ControlsByIdAtTheirPlacesInTabOrder) {
   EXPECT_FALSE(combo->isEditable());
   ASSERT_EQ(combo->count(), 3);
   EXPECT_EQ(combo->itemText(2), "three");
-  EXPECT_EQ(combo->geometry().topLeft(), units.ToPixels(10, 35, 0, 0).topLeft());
-  EXPECT_EQ(combo->width(), units.ToPixelsX(80));
-  EXPECT_LT(combo->height(), units.ToPixelsY(60)) << "closed height, not the dropped list's";
+  EXPECT_EQ(combo->pos(), QPoint(pixels.X(10), pixels.Y(35)));
+  EXPECT_EQ(combo->width(), pixels.X(80));
+  EXPECT_LT(combo->height(), pixels.Y(60)) << "closed height, not the dropped list's";
 
   auto* edit = dialog.GetDlgItem<QLineEdit>(13);
   ASSERT_NE(edit, nullptr);
