@@ -87,10 +87,10 @@ struct DialogTemplate {
 };
 
 // The program's templates; each lives for the whole run.
-const DialogTemplate& ConvertDialogTemplate();  // 102, the main window
-const DialogTemplate& AboutDialogTemplate();    // 140, the About box
+const DialogTemplate& ConvertDialogTemplate();   // 102, the main window
+const DialogTemplate& AboutDialogTemplate();     // 140, the About box
 const DialogTemplate& PasswordDialogTemplate();  // 138, the document password
-const DialogTemplate& TextSettingsTemplate();   // 174, the text settings dialog
+const DialogTemplate& TextSettingsTemplate();    // 174, the text settings dialog
 
 // Pages of the "Image Settings" sheet.
 const DialogTemplate& CommonPageTemplate();     // 144

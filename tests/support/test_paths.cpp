@@ -8,7 +8,9 @@ std::string CorpusPath(const std::string& name) { return std::string(FENWOLDE_CO
 
 std::string FixturePath(const std::string& name) { return std::string(FENWOLDE_FIXTURE_DIR) + "/" + name; }
 
-std::string SourcePath(const std::string& relative) { return std::string(FENWOLDE_SOURCE_DIR) + "/" + relative; }
+std::string SourcePath(const std::string& relative) {
+  return std::string(FENWOLDE_SOURCE_DIR) + "/" + relative;
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};

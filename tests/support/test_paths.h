@@ -20,7 +20,7 @@ bool FileExists(const std::string& path);
 }  // namespace fenwolde::test
 
 // Skips the current test when a corpus or fixture file is missing, naming it.
-#define FENWOLDE_REQUIRE_FILE(path)                                   \
-  do {                                                                \
+#define FENWOLDE_REQUIRE_FILE(path)                                                \
+  do {                                                                             \
     if (!::fenwolde::test::FileExists(path)) GTEST_SKIP() << "missing " << (path); \
   } while (0)
