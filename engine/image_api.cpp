@@ -180,9 +180,18 @@ int ImgSetTextStamp(ImgHandle h, const char* text, const char* fontName, int siz
   CImageJob* job = OpenJobs().Find(h);
   if (job == nullptr) return IMG_ERR_HANDLE;
   return Trap(IMG_ERR_OPTION, [&] {
-    return job->SetTextStamp(text, fontName, size, colour, weight, italic, underline, position, dx, dy,
-                             textWidth, textHeight)
-               ? IMG_OK
-               : IMG_ERR_OPTION;
+    engine::TextStamp given{.text = text != nullptr ? text : "",
+                            .fontFace = fontName != nullptr ? fontName : "",
+                            .size = size,
+                            .colour = colour,
+                            .weight = weight,
+                            .italic = italic,
+                            .underline = underline,
+                            .position = position,
+                            .dx = dx,
+                            .dy = dy,
+                            .textWidth = textWidth,
+                            .textHeight = textHeight};
+    return job->SetTextStamp(std::move(given)) ? IMG_OK : IMG_ERR_OPTION;
   });
 }

@@ -3,10 +3,11 @@
 //
 // Threads: one thread at a time across all handles (every job shares the PDF kit's global
 // configuration). Nothing throws across these functions; every failure is a result code.
+// The functions have C linkage and take only C types; the constants are C++.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "engine/image_constants.h"
 
@@ -16,6 +17,7 @@ using ImgHandle = std::intptr_t;
 // The value argument of ImgSetOption; as wide as a pointer so that it can carry a
 // callback's address (IMG_OPT_CANCEL_NOTIFY, IMG_OPT_CANCEL_QUERY).
 using ImgOptionValue = std::intptr_t;
+static_assert(sizeof(ImgHandle) == sizeof(void*) && sizeof(ImgOptionValue) == sizeof(void*));
 
 // Result codes.
 inline constexpr int IMG_OK = 1;
@@ -64,22 +66,7 @@ inline constexpr std::size_t IMG_MAX_NAME = 255;
 inline constexpr std::size_t IMG_MAX_STAMP_TEXT = 255;
 inline constexpr std::size_t IMG_MAX_FONT_FACE = 31;
 
-// The text watermark of a job, drawn on every page while `on` is 1.
-struct TextStamp {
-  int on = 0;
-  std::string text;                // at most IMG_MAX_STAMP_TEXT characters
-  std::string fontFace = "Arial";  // at most IMG_MAX_FONT_FACE characters
-  int size = 16;                   // font height
-  int colour = 255;                // Windows colour value: red in the low byte, then green, blue
-  int weight = 400;                // 400 normal, 700 bold
-  int italic = 0;
-  int underline = 0;
-  int position = IMG_STAMP_TOP_LEFT;
-  int dx = 0;         // pixels added to the position's x
-  int dy = 0;         // pixels added to the position's y
-  int textWidth = 0;  // the text's size in pixels as the caller measured it
-  int textHeight = 0;
-};
+extern "C" {
 
 // Opens a PDF document; null passwords count as empty. A password may be given as UTF-8
 // whatever the document's encryption (see pdfkit::CPdfDocument). Returns a handle (> 0), or
@@ -116,3 +103,5 @@ int ImgGetPageCount(ImgHandle h);
 // or IMG_ERR_OPTION for a text or face longer than its field (nothing changes then).
 int ImgSetTextStamp(ImgHandle h, const char* text, const char* fontName, int size, int colour, int weight,
                     int italic, int underline, int position, int dx, int dy, int textWidth, int textHeight);
+
+}  // extern "C"

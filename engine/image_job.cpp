@@ -133,28 +133,13 @@ void CImageJob::SetCancelQuery(CancelQuery query) {
   if (query != nullptr) settings_.cancelQuery = query;
 }
 
-bool CImageJob::SetTextStamp(const char* text, const char* fontName, int size, int colour, int weight,
-                             int italic, int underline, int position, int dx, int dy, int textWidth,
-                             int textHeight) {
-  const bool hasText = text != nullptr && *text != '\0';
-  const bool hasFace = fontName != nullptr && *fontName != '\0';
-  if (hasText && platform::Utf8Length(text) > IMG_MAX_STAMP_TEXT) return false;
-  if (hasFace && platform::Utf8Length(fontName) > IMG_MAX_FONT_FACE) return false;
-
-  TextStamp& stamp = settings_.stamp;
-  stamp.on = 1;
-  if (hasText) stamp.text = text;
-  stamp.fontFace = hasFace ? fontName : "Arial";
-  stamp.size = size;
-  stamp.colour = colour;
-  stamp.weight = weight;
-  stamp.italic = italic;
-  stamp.underline = underline;
-  stamp.position = position;
-  stamp.dx = dx;
-  stamp.dy = dy;
-  stamp.textWidth = textWidth;
-  stamp.textHeight = textHeight;
+bool CImageJob::SetTextStamp(TextStamp given) {
+  if (platform::Utf8Length(given.text) > IMG_MAX_STAMP_TEXT) return false;
+  if (platform::Utf8Length(given.fontFace) > IMG_MAX_FONT_FACE) return false;
+  given.on = 1;
+  if (given.text.empty()) given.text = std::move(settings_.stamp.text);
+  if (given.fontFace.empty()) given.fontFace = TextStamp().fontFace;
+  settings_.stamp = std::move(given);
   return true;
 }
 
@@ -260,11 +245,7 @@ bool CImageJob::WritePage(CImageWriter& writer, const std::string& path, unsigne
   writer.SetQuality(s.quality);
   writer.SetDpiX(s.dpiX);
   writer.SetDpiY(s.dpiY);
-  if (s.stamp.on == 1) {
-    writer.SetTextStamp(s.stamp.text.c_str(), s.stamp.fontFace.c_str(), s.stamp.size, s.stamp.colour,
-                        s.stamp.weight, s.stamp.italic, s.stamp.underline, s.stamp.position, s.stamp.dx,
-                        s.stamp.dy, s.stamp.textWidth, s.stamp.textHeight);
-  }
+  if (s.stamp.on == 1) writer.SetTextStamp(s.stamp);
   writer.SetJpegMode(s.jpegMode);
   writer.SetRotation(s.rotation);
   if (s.outputWidth > 0 && s.outputHeight > 0) writer.SetOutputSize(s.outputWidth, s.outputHeight);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/image_api.h"
+#include "engine/text_stamp.h"
 
 namespace engine {
 
@@ -104,9 +105,10 @@ class CImageJob {
   void SetRotation(int value) { settings_.rotation = value; }
   void SetJpegMode(int value) { settings_.jpegMode = value; }
   void SetRenderText(int value) { settings_.renderText = value; }
-  // As ImgSetTextStamp; false (nothing changed) for a text or face longer than its field.
-  bool SetTextStamp(const char* text, const char* fontName, int size, int colour, int weight, int italic,
-                    int underline, int position, int dx, int dy, int textWidth, int textHeight);
+  // As ImgSetTextStamp, from the values given there (a null text or face as empty): turns
+  // the watermark on, keeps the earlier text for an empty one and takes "Arial" for an
+  // empty face. False (nothing changed) for a text or face longer than its field.
+  bool SetTextStamp(TextStamp given);
 
   // Opens the document: IMG_OK, IMG_ERR_FILE_OPEN, IMG_ERR_DAMAGED or IMG_ERR_PASSWORD.
   // Fills an empty output folder with the PDF's folder and an empty base name with the

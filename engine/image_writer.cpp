@@ -42,7 +42,7 @@ int RoundedSide(double value) {
 
 }  // namespace
 
-StampOrigin StampOriginFor(const WriterStamp& stamp, int width, int height) {
+StampOrigin StampOriginFor(const TextStamp& stamp, int width, int height) {
   // In 64 bits: text sizes and offsets may be anything up to the ends of int.
   const int64_t w = width;
   const int64_t h = height;
@@ -86,7 +86,7 @@ StampOrigin StampOriginFor(const WriterStamp& stamp, int width, int height) {
   }
   // A position beyond int lies far off the image either way.
   auto saturate = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  return StampOrigin{saturate(x + stamp.offsetX), saturate(y + stamp.offsetY)};
+  return StampOrigin{saturate(x + stamp.dx), saturate(y + stamp.dy)};
 }
 
 int NormaliseRotation(int angle) {
@@ -200,22 +200,9 @@ void CImageWriter::SetOutputSize(int width, int height) {
 
 void CImageWriter::SetRotation(int angle) { rotation_ = NormaliseRotation(angle); }
 
-void CImageWriter::SetTextStamp(const char* text, const char* face, int size, int colour, int weight,
-                                int italic, int underline, int position, int offsetX, int offsetY,
-                                int textWidth, int textHeight) {
+void CImageWriter::SetTextStamp(const TextStamp& stamp) {
+  stamp_ = stamp;
   stamp_.on = 1;
-  stamp_.text = std::string(text != nullptr ? text : "").substr(0, 255);
-  stamp_.face = std::string(face != nullptr ? face : "").substr(0, 31);
-  stamp_.size = size;
-  stamp_.colour = colour;
-  stamp_.weight = weight;
-  stamp_.italic = italic;
-  stamp_.underline = underline;
-  stamp_.position = position;
-  stamp_.offsetX = offsetX;
-  stamp_.offsetY = offsetY;
-  stamp_.textWidth = textWidth;
-  stamp_.textHeight = textHeight;
 }
 
 void CImageWriter::SetJpegMode(int mode) { jpeg_mode_ = mode; }
@@ -352,7 +339,7 @@ void CImageWriter::DrawTextStamp(imagekit::Image& image) const {
   const uint32_t c = uint32_t(stamp_.colour);
   const imagekit::PaletteEntry colour{uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0};
   imagekit::FontSpec font;
-  font.face = stamp_.face;
+  font.face = stamp_.fontFace;
   font.height = stamp_.size;
   font.weight = stamp_.weight;
   font.italic = uint8_t(stamp_.italic) != 0;

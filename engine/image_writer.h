@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/image_constants.h"
+#include "engine/text_stamp.h"
 
 namespace imagekit {
 class Image;
@@ -17,30 +18,13 @@ namespace engine {
 class StagedFile;
 class TiffImage;
 
-// The watermark as the writer keeps it; on is 1 once SetTextStamp was called.
-struct WriterStamp {
-  int on = 0;
-  std::string text;  // at most 255 characters
-  std::string face;  // at most 31 characters
-  int size = 0;      // font height in pixels
-  int colour = 0;    // Windows colour value: red in the low byte, then green, then blue
-  int weight = 400;
-  int italic = 0;
-  int underline = 0;
-  int position = IMG_STAMP_TOP_LEFT;
-  int offsetX = 0;
-  int offsetY = 0;
-  int textWidth = 0;
-  int textHeight = 0;
-};
-
 // Left edge x and bottom row y (counted from the top) of the watermark's text box on
 // an image of width x height, by the stamp's position and offsets.
 struct StampOrigin {
   int x = 0;
   int y = 0;
 };
-StampOrigin StampOriginFor(const WriterStamp& stamp, int width, int height);
+StampOrigin StampOriginFor(const TextStamp& stamp, int width, int height);
 
 // Normalises a rotation angle: negative a -> 360 - (|a| mod 360); 360 or more -> a mod 360.
 int NormaliseRotation(int angle);
@@ -82,8 +66,8 @@ class CImageWriter {
   void SetTiffCompression(int code);
   void SetOutputSize(int width, int height);  // each side kept only when above 0
   void SetRotation(int angle);                // normalised with NormaliseRotation
-  void SetTextStamp(const char* text, const char* face, int size, int colour, int weight, int italic,
-                    int underline, int position, int offsetX, int offsetY, int textWidth, int textHeight);
+  // Takes a copy of the watermark and turns it on.
+  void SetTextStamp(const TextStamp& stamp);
   void SetJpegMode(int mode);
 
   // Writes the page with the encoder of the format (codes outside 1..12 write BMP).
@@ -182,7 +166,7 @@ class CImageWriter {
   std::unique_ptr<StagedFile> merged_staging_;  // the merged file's name until its first page
   std::FILE* merged_file_ = nullptr;            // owned; the merged TIFF file
   std::unique_ptr<TiffImage> tiff_image_;
-  WriterStamp stamp_;
+  TextStamp stamp_;
   int jpeg_mode_ = 0;
 };
 

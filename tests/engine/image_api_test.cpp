@@ -11,6 +11,7 @@
 
 #include "engine/image_job.h"
 #include "platform/utf8_text.h"
+#include "page_image.h"
 #include "small_pdf.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -44,11 +45,6 @@ class ImageApiTest : public ::testing::Test {
   TempDir dir_;
   ImgHandle handle_ = 0;
 };
-
-TEST(ImageApi, HandleIsAsWideAsAPointer) {
-  static_assert(sizeof(ImgHandle) == sizeof(void*));
-  static_assert(sizeof(ImgOptionValue) == sizeof(void*));
-}
 
 TEST(ImageApi, EveryFunctionRefusesHandleZero) {
   EXPECT_EQ(ImgConvertPage(0, 1, nullptr), IMG_ERR_HANDLE);
@@ -172,50 +168,57 @@ TEST_F(ImageApiTest, TextOptionsIgnoreEmptyAndRefuseTooLong) {
   EXPECT_EQ(SettingsOf(handle_).outputName, name255);
 }
 
-TEST_F(ImageApiTest, TextStampDefaultsAndLimits) {
-  const TextStamp& stamp = SettingsOf(handle_).stamp;
-  EXPECT_EQ(stamp.on, 0);
-  EXPECT_EQ(stamp.text, "");
-  EXPECT_EQ(stamp.fontFace, "Arial");
-  EXPECT_EQ(stamp.size, 16);
-  EXPECT_EQ(stamp.colour, 255);
-  EXPECT_EQ(stamp.weight, 400);
-  EXPECT_EQ(stamp.position, 1);
+// The watermark as the user gets it, in the pixels of the page file: off until
+// ImgSetTextStamp, then drawn in its colour; an empty or null text keeps the earlier one
+// (none by default) and an empty face draws in the default face; a text or face longer than
+// its field is refused and changes nothing; a text of many-byte characters within the
+// limit is drawn whole.
+TEST_F(ImageApiTest, WatermarkReachesThePixels) {
+  ASSERT_EQ(ImgSetOption(handle_, IMG_OPT_FORMAT, nullptr, IMG_FMT_BMP, nullptr), IMG_OK);
+  int files = 0;
+  auto convert = [&] {
+    const std::string name = "stamp" + std::to_string(++files);
+    EXPECT_EQ(ImgConvertPage(handle_, 1, name.c_str()), IMG_OK);
+    return engine::test::ReadBytes(dir_.File(name + ".bmp"));
+  };
+  // Pure red is the stamp's colour (Windows colour value 0x0000FF); the page has none.
+  auto redPixels = [&](const std::vector<uint8_t>&) {
+    const std::vector<uint8_t> rgb = engine::test::DecodeRgb(dir_.File("stamp" + std::to_string(files) + ".bmp"));
+    size_t red = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) red += rgb[i] == 255 && rgb[i + 1] == 0 && rgb[i + 2] == 0;
+    return red;
+  };
+  const std::vector<uint8_t> plain = convert();
+  EXPECT_EQ(redPixels(plain), 0u);
 
-  // An empty text turns the watermark on with the earlier, by default empty, text.
-  EXPECT_EQ(ImgSetTextStamp(handle_, "", nullptr, 20, 0x00FF00, 700, 1, 1, 9, -3, 4, 120, 18), IMG_OK);
-  EXPECT_EQ(stamp.on, 1);
-  EXPECT_EQ(stamp.text, "");
-  EXPECT_EQ(stamp.fontFace, "Arial");
-  EXPECT_EQ(stamp.size, 20);
-  EXPECT_EQ(stamp.colour, 0x00FF00);
-  EXPECT_EQ(stamp.weight, 700);
-  EXPECT_EQ(stamp.italic, 1);
-  EXPECT_EQ(stamp.underline, 1);
-  EXPECT_EQ(stamp.position, 9);
-  EXPECT_EQ(stamp.dx, -3);
-  EXPECT_EQ(stamp.dy, 4);
-  EXPECT_EQ(stamp.textWidth, 120);
-  EXPECT_EQ(stamp.textHeight, 18);
-
-  EXPECT_EQ(ImgSetTextStamp(handle_, "Draft", "DejaVu Sans", 12, 1, 400, 0, 0, 77, 0, 0, 0, 0), IMG_OK);
-  EXPECT_EQ(ImgSetTextStamp(handle_, nullptr, "", 12, 1, 400, 0, 0, 77, 0, 0, 0, 0), IMG_OK);
-  EXPECT_EQ(stamp.text, "Draft");
-  EXPECT_EQ(stamp.fontFace, "Arial");
-  EXPECT_EQ(stamp.position, 77);  // stored unchanged; the writer reads it as position 1
-
-  const std::string text256(256, 't');
-  const std::string face32(32, 'f');
-  EXPECT_EQ(ImgSetTextStamp(handle_, text256.c_str(), "Arial", 5, 1, 400, 0, 0, 1, 0, 0, 0, 0),
-            IMG_ERR_OPTION);
-  EXPECT_EQ(ImgSetTextStamp(handle_, "x", face32.c_str(), 5, 1, 400, 0, 0, 1, 0, 0, 0, 0), IMG_ERR_OPTION);
-  EXPECT_EQ(stamp.text, "Draft");
-  EXPECT_EQ(stamp.size, 12);
-  EXPECT_EQ(ImgSetTextStamp(handle_, text256.substr(1).c_str(), face32.substr(1).c_str(), 5, 1, 400, 0, 0, 1,
-                            0, 0, 0, 0),
+  EXPECT_EQ(ImgSetTextStamp(handle_, "", nullptr, 20, 0x0000FF, 700, 0, 0, IMG_STAMP_TOP_LEFT, 0, 0, 60, 30),
             IMG_OK);
-  EXPECT_EQ(stamp.text.size(), 255u);
-  EXPECT_EQ(stamp.fontFace.size(), 31u);
+  EXPECT_EQ(convert(), plain) << "on, with the default empty text";
+
+  EXPECT_EQ(ImgSetTextStamp(handle_, "Draft", "", 20, 0x0000FF, 700, 0, 0, 77, 0, 0, 60, 30), IMG_OK);
+  const std::vector<uint8_t> draft = convert();
+  EXPECT_GT(redPixels(draft), 50u);
+  EXPECT_EQ(ImgSetTextStamp(handle_, nullptr, nullptr, 20, 0x0000FF, 700, 0, 0, 77, 0, 0, 60, 30), IMG_OK);
+  EXPECT_EQ(convert(), draft) << "a null text keeps the earlier one";
+  EXPECT_EQ(ImgSetTextStamp(handle_, "Draft", "Arial", 20, 0x0000FF, 700, 0, 0, IMG_STAMP_TOP_LEFT, 0, 0, 60, 30),
+            IMG_OK);
+  EXPECT_EQ(convert(), draft) << "an empty face is the default face, an unknown position the first";
+
+  const std::string text256(IMG_MAX_STAMP_TEXT + 1, 't');
+  const std::string face32(IMG_MAX_FONT_FACE + 1, 'f');
+  EXPECT_EQ(ImgSetTextStamp(handle_, text256.c_str(), "Arial", 5, 1, 400, 0, 0, 1, 0, 0, 0, 0), IMG_ERR_OPTION);
+  EXPECT_EQ(ImgSetTextStamp(handle_, "x", face32.c_str(), 5, 1, 400, 0, 0, 1, 0, 0, 0, 0), IMG_ERR_OPTION);
+  EXPECT_EQ(convert(), draft) << "a refused stamp changes nothing";
+
+  // 131 characters in 258 bytes: the second line lies beyond byte 255.
+  std::string accents;
+  for (int i = 0; i < 127; ++i) accents += "\u00e9";
+  const std::string twoLines = accents + "\nWWW";
+  EXPECT_EQ(ImgSetTextStamp(handle_, twoLines.c_str(), nullptr, 20, 0x0000FF, 700, 0, 0, 1, 0, 0, 60, 60), IMG_OK);
+  const std::vector<uint8_t> whole = convert();
+  const std::string firstLine = accents + "\n";
+  EXPECT_EQ(ImgSetTextStamp(handle_, firstLine.c_str(), nullptr, 20, 0x0000FF, 700, 0, 0, 1, 0, 0, 60, 60), IMG_OK);
+  EXPECT_NE(convert(), whole) << "the second line is drawn";
 }
 
 TEST_F(ImageApiTest, PagesOutsideTheDocumentFail) {

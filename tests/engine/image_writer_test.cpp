@@ -120,15 +120,15 @@ TEST(ImageWriter, StampPositions) {
       {7, 0, 1500}, {8, 0, 770},  {9, 350, 770}, {0, 0, 41},    {10, 0, 41},    {-3, 0, 41},
   };
   for (const auto& c : cases) {
-    engine::WriterStamp stamp;
+    engine::TextStamp stamp;
     stamp.position = c.position;
     stamp.textWidth = 301;
     stamp.textHeight = 41;
     const engine::StampOrigin o = engine::StampOriginFor(stamp, 1000, 1500);
     EXPECT_EQ(o.x, c.x) << c.position;
     EXPECT_EQ(o.y, c.y) << c.position;
-    stamp.offsetX = 7;
-    stamp.offsetY = -5;
+    stamp.dx = 7;
+    stamp.dy = -5;
     const engine::StampOrigin shifted = engine::StampOriginFor(stamp, 1000, 1500);
     EXPECT_EQ(shifted.x, c.x + 7) << c.position;
     EXPECT_EQ(shifted.y, c.y - 5) << c.position;
@@ -139,7 +139,7 @@ TEST(ImageWriter, StampPositions) {
 // build checks), saturating far off the image, and the page is still written.
 TEST(ImageWriter, ExtremeStampValuesStayWithinInt) {
   const struct {
-    int position, textWidth, textHeight, offsetX, offsetY;
+    int position, textWidth, textHeight, dx, dy;
     int x, y;
   } cases[] = {
       {IMG_STAMP_TOP_RIGHT, INT_MIN, 0, 0, 0, INT_MAX, 0},
@@ -150,12 +150,15 @@ TEST(ImageWriter, ExtremeStampValuesStayWithinInt) {
   };
   fenwolde::test::TempDir dir;
   for (const auto& c : cases) {
-    engine::WriterStamp stamp;
-    stamp.position = c.position;
-    stamp.textWidth = c.textWidth;
-    stamp.textHeight = c.textHeight;
-    stamp.offsetX = c.offsetX;
-    stamp.offsetY = c.offsetY;
+    const engine::TextStamp stamp{.text = "W",
+                                  .fontFace = "DejaVu Sans",
+                                  .size = 40,
+                                  .colour = 0x0000FF,
+                                  .position = c.position,
+                                  .dx = c.dx,
+                                  .dy = c.dy,
+                                  .textWidth = c.textWidth,
+                                  .textHeight = c.textHeight};
     const engine::StampOrigin o = engine::StampOriginFor(stamp, 200, 80);
     EXPECT_EQ(o.x, c.x) << c.position;
     EXPECT_EQ(o.y, c.y) << c.position;
@@ -165,8 +168,7 @@ TEST(ImageWriter, ExtremeStampValuesStayWithinInt) {
     CImageWriter writer;
     writer.Setup(200, 80, 24, 0, 0, 0, IMG_FMT_PNG, path.c_str(), page.bytes.data(), int(page.bytes.size()),
                  0, 200, 80);
-    writer.SetTextStamp("W", "DejaVu Sans", 40, 0x0000FF, 400, 0, 0, c.position, c.offsetX, c.offsetY,
-                        c.textWidth, c.textHeight);
+    writer.SetTextStamp(stamp);
     EXPECT_EQ(writer.Save(path.c_str()), 1) << c.position;
   }
 }
@@ -362,7 +364,14 @@ TEST(ImageWriter, WatermarkIsDrawnInItsColour) {
     writer.Setup(200, 80, bits, 0, 0, 0, format, path.c_str(), page.bytes.data(), int(page.bytes.size()), 0,
                  200, 80);
     // Windows colour value 0x0000FF is pure red.
-    writer.SetTextStamp("WWWW", "DejaVu Sans", 40, 0x0000FF, 700, 0, 0, IMG_STAMP_CENTER, 0, 0, 120, 40);
+    writer.SetTextStamp(engine::TextStamp{.text = "WWWW",
+                                          .fontFace = "DejaVu Sans",
+                                          .size = 40,
+                                          .colour = 0x0000FF,
+                                          .weight = 700,
+                                          .position = IMG_STAMP_CENTER,
+                                          .textWidth = 120,
+                                          .textHeight = 40});
     ASSERT_EQ(writer.Save(path.c_str()), 1);
     const auto rgb = engine::test::DecodeRgb(path);
     ASSERT_EQ(rgb.size(), 200u * 80 * 3);
