@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,8 @@
 
 namespace imagekit {
 class Image;
-}
+enum class Jpeg2000Kind;
+}  // namespace imagekit
 
 namespace engine {
 
@@ -99,6 +101,27 @@ class CImageWriter {
   void DrawTextStamp(imagekit::Image& image) const;
   void ApplyOutputSize(imagekit::Image& image) const;
 
+  // Read-only views of the settings, for the image job's checks and for tests.
+  int dpiX() const { return dpi_x_; }
+  int dpiY() const { return dpi_y_; }
+  int quality() const { return quality_; }
+  int rotation() const { return rotation_; }
+  int paletteBits() const { return palette_bits_; }
+  int greyFlag() const { return grey_; }
+
+ private:
+  // A colour step of the raster pipeline, and a kit encoder's write of the finished image.
+  using ColourStep = void (CImageWriter::*)(imagekit::Image&) const;
+  using RasterWrite = std::function<bool(const imagekit::Image&, std::FILE*)>;
+
+  // The raster formats' pipeline: import, rotation and watermark, the colour step, resize
+  // and resolution, then write to path. Returns as Save.
+  int SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write);
+  int SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind);
+  // Grey conversion when the grey flag is set (JPEG, JPEG 2000, Sun raster).
+  void ApplyGreyStep(imagekit::Image& image) const;
+  // With 8 palette bits: grey, or ReduceColors without the grey flag (Targa).
+  void ApplyTargaColourStep(imagekit::Image& image) const;
   // The resolution written with a page of width x height pixels that was turned and had
   // the turned size turnedWidth x turnedHeight before the resize rules: the resolutions
   // asked for (exchanged by a quarter turn), scaled by how far the written pixels are from
@@ -110,18 +133,6 @@ class CImageWriter {
     int y = 0;
   };
   Resolution WrittenResolution(int width, int height, int turnedWidth, int turnedHeight) const;
-
-  // Read-only views of the settings, for the image job's checks and for tests.
-  int dpiX() const { return dpi_x_; }
-  int dpiY() const { return dpi_y_; }
-  int quality() const { return quality_; }
-  int rotation() const { return rotation_; }
-  int paletteBits() const { return palette_bits_; }
-  int greyFlag() const { return grey_; }
-  int format() const { return format_; }
-  const std::string& outputPath() const { return output_path_; }
-
- private:
   // Import of the attached page into image (false: refused, nothing to write).
   bool ImportPage(imagekit::Image& image) const;
   // Grey conversion and ReduceColors for the palette formats (BMP, PNG, GIF, PCX, TIFF).

@@ -1,6 +1,7 @@
-// The writer's raster encoders: each runs the page pipeline (import, rotation, watermark,
-// colour, resize, resolution) and writes through the kit's encoders. The watermark comes
-// before the colours are reduced, so that a palette holds its colour.
+// The writer's raster encoders: each runs one page pipeline (import, rotation, watermark,
+// colour, resize, resolution) and writes through the kit's encoders; they differ only in
+// the colour step and the write. The watermark comes before the colours are reduced, so
+// that a palette holds its colour.
 #include <cstdio>
 #include <functional>
 
@@ -45,101 +46,74 @@ imagekit::GifCoding GifCodingFor(int tiffCompression) {
 
 }  // namespace
 
-int CImageWriter::SaveBmp(const char* path) {
+int CImageWriter::SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write) {
   imagekit::Image image;
   if (!ImportPage(image)) return 0;
   TurnAndStamp(image);
-  ApplyPaletteColourStep(image);
+  (this->*colourStep)(image);
   ResizeAndLabel(image);
-  return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WriteBmp(image, f); }));
+  return Written(SaveFile(path, [&](std::FILE* f) { return write(image, f); }));
+}
+
+void CImageWriter::ApplyGreyStep(imagekit::Image& image) const {
+  if (grey_) imagekit::ConvertToGrey(image);
+}
+
+void CImageWriter::ApplyTargaColourStep(imagekit::Image& image) const {
+  if (palette_bits_ != 8) return;
+  if (grey_) {
+    imagekit::ConvertToGrey(image);
+  } else {
+    ReduceColors(image);
+  }
+}
+
+// One row per format: its colour step and its write.
+int CImageWriter::SaveBmp(const char* path) {
+  return SaveRaster(path, &CImageWriter::ApplyPaletteColourStep, imagekit::WriteBmp);
 }
 
 int CImageWriter::SavePng(const char* path) {
-  imagekit::Image image;
-  if (!ImportPage(image)) return 0;
-  TurnAndStamp(image);
-  ApplyPaletteColourStep(image);
-  ResizeAndLabel(image);
-  return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WritePng(image, f); }));
+  return SaveRaster(path, &CImageWriter::ApplyPaletteColourStep, imagekit::WritePng);
 }
 
 int CImageWriter::SavePcx(const char* path) {
-  imagekit::Image image;
-  if (!ImportPage(image)) return 0;
-  TurnAndStamp(image);
-  ApplyPaletteColourStep(image);
-  ResizeAndLabel(image);
-  return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WritePcx(image, f); }));
+  return SaveRaster(path, &CImageWriter::ApplyPaletteColourStep, imagekit::WritePcx);
 }
 
 int CImageWriter::SaveGif(const char* path) {
-  imagekit::Image image;
-  if (!ImportPage(image)) return 0;
-  TurnAndStamp(image);
-  ApplyPaletteColourStep(image);
   const imagekit::GifCoding coding = GifCodingFor(tiff_compression_);
-  ResizeAndLabel(image);
-  return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WriteGif(image, f, coding); }));
+  return SaveRaster(
+      path, &CImageWriter::ApplyPaletteColourStep,
+      [coding](const imagekit::Image& image, std::FILE* f) { return imagekit::WriteGif(image, f, coding); });
 }
 
 int CImageWriter::SaveJpg(const char* path) {
-  imagekit::Image image;
-  if (!ImportPage(image)) return 0;
-  imagekit::JpegOptions options;
-  options.coding = JpegCodingFor(jpeg_mode_);
-  TurnAndStamp(image);
-  if (grey_) imagekit::ConvertToGrey(image);
-  options.quality = quality_;
-  ResizeAndLabel(image);
-  return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WriteJpeg(image, f, options); }));
+  const imagekit::JpegOptions options{.quality = quality_, .coding = JpegCodingFor(jpeg_mode_)};
+  return SaveRaster(path, &CImageWriter::ApplyGreyStep,
+                    [&options](const imagekit::Image& image, std::FILE* f) {
+                      return imagekit::WriteJpeg(image, f, options);
+                    });
 }
 
 int CImageWriter::SaveTga(const char* path) {
-  imagekit::Image image;
-  if (!ImportPage(image)) return 0;
-  TurnAndStamp(image);
-  if (palette_bits_ == 8) {
-    if (grey_) {
-      imagekit::ConvertToGrey(image);
-    } else {
-      ReduceColors(image);
-    }
-  }
-  ResizeAndLabel(image);
-  return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WriteTga(image, f); }));
+  return SaveRaster(path, &CImageWriter::ApplyTargaColourStep, imagekit::WriteTga);
 }
 
 int CImageWriter::SaveRas(const char* path) {
-  imagekit::Image image;
-  if (!ImportPage(image)) return 0;
-  TurnAndStamp(image);
-  if (grey_) imagekit::ConvertToGrey(image);
-  ResizeAndLabel(image);
-  return Written(SaveFile(path, [&](std::FILE* f) { return imagekit::WriteRas(image, f); }));
+  return SaveRaster(path, &CImageWriter::ApplyGreyStep, imagekit::WriteRas);
 }
 
-int CImageWriter::SaveJp2(const char* path) {
-  imagekit::Image image;
-  if (!ImportPage(image)) return 0;
-  TurnAndStamp(image);
-  if (grey_) imagekit::ConvertToGrey(image);
+int CImageWriter::SaveJp2(const char* path) { return SaveJpeg2000(path, imagekit::Jpeg2000Kind::Jp2File); }
+
+int CImageWriter::SaveJpc(const char* path) { return SaveJpeg2000(path, imagekit::Jpeg2000Kind::CodeStream); }
+
+int CImageWriter::SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind) {
   const double rate = quality_ / 100.0;  // share of the uncompressed size
-  ResizeAndLabel(image);
-  return Written(SaveFile(path, [&](std::FILE* f) {
-    return imagekit::WriteJpeg2000(image, f, imagekit::Jpeg2000Kind::Jp2File, rate);
-  }));
-}
-
-int CImageWriter::SaveJpc(const char* path) {
-  imagekit::Image image;
-  if (!ImportPage(image)) return 0;
-  TurnAndStamp(image);
-  if (grey_) imagekit::ConvertToGrey(image);
-  const double rate = quality_ / 100.0;
-  ResizeAndLabel(image);
-  return Written(SaveFile(path, [&](std::FILE* f) {
-    return imagekit::WriteJpeg2000(image, f, imagekit::Jpeg2000Kind::CodeStream, rate);
-  }));
+  return SaveRaster(path, &CImageWriter::ApplyGreyStep,
+                    [kind, rate](const imagekit::Image& image, std::FILE* f) {
+                      return imagekit::WriteJpeg2000(image, f, kind, rate);
+                    });
 }
 
 int CImageWriter::SaveTif(const char* path) {
