@@ -58,7 +58,7 @@ PageFit FitPixelBudget(CPageRenderer& renderer, int page, int dpiX, int dpiY) {
     step -= kDpiStep;
     fit.dpiX = ProportionalDpi(dpiX, step, larger);
     fit.dpiY = ProportionalDpi(dpiY, step, larger);
-    renderer.SetRenderOption(kRenderOptionResolution, fit.dpiX, fit.dpiY);
+    renderer.SetRenderOption(RenderOption::Resolution, fit.dpiX, fit.dpiY);
     fit.width = renderer.GetPageWidth(page);
     fit.height = renderer.GetPageHeight(page);
   }
@@ -153,25 +153,23 @@ int CImageJob::Open(const char* path, const char* ownerPassword, const char* use
   if (settings_.outputName.empty()) settings_.outputName = fileName.substr(0, fileName.rfind('.'));
 
   switch (renderer_->Open(fullPath->c_str(), ownerPassword, userPassword)) {
-    case 1:
+    case OpenResult::Opened:
       return IMG_OK;
-    case -2:
+    case OpenResult::PasswordRefused:
       return IMG_ERR_PASSWORD;
-    default:
-      return IMG_ERR_DAMAGED;
+    case OpenResult::Failed:
+      break;
   }
+  return IMG_ERR_DAMAGED;
 }
 
-int CImageJob::Close() {
-  renderer_->Close();
-  return IMG_OK;
-}
+void CImageJob::Close() { renderer_->Close(); }
 
 int CImageJob::GetPageCount() const { return renderer_->GetPageCount(); }
 
 std::string CImageJob::OutputFilePath(int page, const char* name) const {
   const char* extension = GetFormatExtension(settings_.format);
-  const bool merged = settings_.format == IMG_FMT_TIF && settings_.multiPageTiff == 1;
+  const bool merged = settings_.format == IMG_FMT_TIF && settings_.multiPageTiff;
   std::string path;
   if (!merged && name != nullptr && !IsPlainFileName(name)) return std::string();
   if (merged || (name != nullptr && *name != '\0')) {
@@ -192,9 +190,9 @@ int CImageJob::ConvertPage(int page, const char* name) {
 
   // Every page starts again from the job's own values; the budget may lower the
   // resolution in the renderer for this page only.
-  renderer_->SetRenderOption(kRenderOptionZoom, settings_.zoom, 0);
-  renderer_->SetRenderOption(kRenderOptionResolution, settings_.dpiX, settings_.dpiY);
-  renderer_->SetRenderOption(kRenderOptionRenderText, settings_.renderText, 0);
+  renderer_->SetRenderOption(RenderOption::Zoom, settings_.zoom, 0);
+  renderer_->SetRenderOption(RenderOption::Resolution, settings_.dpiX, settings_.dpiY);
+  renderer_->SetRenderOption(RenderOption::RenderText, settings_.renderText, 0);
   const PageFit fit = FitPixelBudget(*renderer_, page, settings_.dpiX, settings_.dpiY);
   if (!fit.fits) return IMG_ERR_PAGE;
   // A page may draw for minutes; the caller's cancel query can stop it midway.
@@ -219,7 +217,7 @@ int CImageJob::ConvertPage(int page, const char* name) {
   const int targetHeight = turned ? fit.requestedWidth : fit.requestedHeight;
 
   bool written = false;
-  if (settings_.format == IMG_FMT_TIF && settings_.multiPageTiff == 1) {
+  if (settings_.format == IMG_FMT_TIF && settings_.multiPageTiff) {
     written = WritePage(*mergeWriter_, path, image, imageSize, targetWidth, targetHeight);
   } else {
     CImageWriter pageWriter;
@@ -249,7 +247,7 @@ bool CImageJob::WritePage(CImageWriter& writer, const std::string& path, unsigne
   writer.SetJpegMode(s.jpegMode);
   writer.SetRotation(s.rotation);
   if (s.outputWidth > 0 && s.outputHeight > 0) writer.SetOutputSize(s.outputWidth, s.outputHeight);
-  return writer.Save(path.c_str()) != 0;
+  return writer.Save(path.c_str());
 }
 
 }  // namespace engine

@@ -30,10 +30,10 @@ struct ImageJobSettings {
   int dpiX = 72;  // 72..600
   int dpiY = 72;  // 72..600
   int colorBits = 24;
-  int grayscale = 0;   // 0 or 1
-  int reserved93 = 0;  // 0 or 1
+  bool grayscale = false;
+  bool reserved93 = false;
   int tiffCompression = IMG_TIFF_AUTO;
-  int multiPageTiff = 0;  // 0 or 1
+  bool multiPageTiff = false;
   int rotation = 0;
   int outputWidth = 0;   // 0 (not set) or positive
   int outputHeight = 0;  // 0 (not set) or positive
@@ -95,9 +95,9 @@ class CImageJob {
   void SetOutputHeight(int value);
   void SetTiffCompression(int value) { settings_.tiffCompression = value; }
   void SetQuality(int value) { settings_.quality = value; }
-  void SetMultiPageTiff(int value) { settings_.multiPageTiff = value != 0 ? 1 : 0; }
-  void SetGrayscale(int value) { settings_.grayscale = value != 0 ? 1 : 0; }
-  void SetReserved93(int value) { settings_.reserved93 = value != 0 ? 1 : 0; }
+  void SetMultiPageTiff(bool on) { settings_.multiPageTiff = on; }
+  void SetGrayscale(bool on) { settings_.grayscale = on; }
+  void SetReserved93(bool on) { settings_.reserved93 = on; }
   void SetBackgroundColor(int value) { settings_.backgroundColor = value; }
   void SetReserved40(int value, void* pointer);
   void SetCancelNotify(CancelNotify notify);
@@ -114,8 +114,8 @@ class CImageJob {
   // Fills an empty output folder with the PDF's folder and an empty base name with the
   // PDF's file name without extension. Passwords may be null.
   int Open(const char* path, const char* ownerPassword, const char* userPassword);
-  // Closes the document; the renderer stays. Returns IMG_OK.
-  int Close();
+  // Closes the document; the renderer stays.
+  void Close();
   int GetPageCount() const;
   // Converts one 1-based page into one file: IMG_OK, IMG_ERR_PAGE, IMG_ERR_WRITE or
   // IMG_ERR_CANCELLED (see ImgConvertPage). A name holding a '/', or a file path longer than

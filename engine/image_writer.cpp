@@ -108,21 +108,21 @@ CImageWriter::~CImageWriter() {
   merged_staging_.reset();
 }
 
-int CImageWriter::Setup(int width, int height, int colorBits, int grey, int /*reserved*/, int /*background*/,
-                        int format, const char* path, unsigned char* image, int imageSize, int multiPage,
-                        int targetWidth, int targetHeight) {
+void CImageWriter::Setup(int width, int height, int colorBits, bool grey, bool /*reserved*/,
+                         int /*background*/, int format, const char* path, unsigned char* image,
+                         int imageSize, bool multiPage, int targetWidth, int targetHeight) {
   bitmap_width_ = width;
   bitmap_height_ = height;
   format_ = format;
-  multi_page_ = multiPage != 0 ? 1 : 0;
+  multi_page_ = multiPage;
   target_width_ = targetWidth;
   target_height_ = targetHeight;
-  grey_ = grey != 0 ? 1 : 0;
+  grey_ = grey;
   const bool paletteDepth = colorBits == IMG_BITS_1 || colorBits == IMG_BITS_4 || colorBits == IMG_BITS_8;
   switch (format) {
     case IMG_FMT_JPG:
       palette_bits_ = 0;
-      if (colorBits == IMG_BITS_8) grey_ = 1;
+      if (colorBits == IMG_BITS_8) grey_ = true;
       break;
     case IMG_FMT_TGA:
       palette_bits_ = colorBits == IMG_BITS_8 ? 8 : 0;
@@ -138,7 +138,7 @@ int CImageWriter::Setup(int width, int height, int colorBits, int grey, int /*re
     case IMG_FMT_EMF:
     case IMG_FMT_WMF:
       palette_bits_ = 0;
-      grey_ = 0;
+      grey_ = false;
       break;
     default:
       palette_bits_ = paletteDepth ? colorBits : 0;
@@ -148,7 +148,6 @@ int CImageWriter::Setup(int width, int height, int colorBits, int grey, int /*re
   AttachBmpImage(image, imageSize);
   SetDpiX(dpi_x_);
   SetDpiY(dpi_y_);
-  return 1;
 }
 
 void CImageWriter::AttachBmpImage(unsigned char* image, int imageSize) {
@@ -207,16 +206,16 @@ void CImageWriter::SetTextStamp(const TextStamp& stamp) {
 
 void CImageWriter::SetJpegMode(int mode) { jpeg_mode_ = mode; }
 
-int CImageWriter::Save(const char* path) {
+bool CImageWriter::Save(const char* path) {
   // Merged pages go to the one merged file, which keeps its earlier pages by itself.
   if (format_ == IMG_FMT_TIF && multi_page_) return SaveTif(path);
-  if (path == nullptr) return 0;
+  if (path == nullptr) return false;
   StagedFile file(path);
-  if (file.path().empty()) return 0;
-  return SaveInFormat(file.path().c_str()) == 1 && file.Commit() ? 1 : 0;
+  if (file.path().empty()) return false;
+  return SaveInFormat(file.path().c_str()) && file.Commit();
 }
 
-int CImageWriter::SaveInFormat(const char* path) {
+bool CImageWriter::SaveInFormat(const char* path) {
   switch (format_) {
     case IMG_FMT_EMF:
       return SaveEmf(path);

@@ -52,10 +52,10 @@ class CImageWriter {
   // file header, 40-byte information header, 24-bit rows bottom-up) and its size, the
   // merged-TIFF flag and the size the page has at the requested resolution. reserved and
   // background are accepted and have no effect. Re-applies the stored DPI to the new page
-  // header. Returns 1.
-  int Setup(int width, int height, int colorBits, int grey, int reserved, int background, int format,
-            const char* path, unsigned char* image, int imageSize, int multiPage, int targetWidth,
-            int targetHeight);
+  // header.
+  void Setup(int width, int height, int colorBits, bool grey, bool reserved, int background, int format,
+             const char* path, unsigned char* image, int imageSize, bool multiPage, int targetWidth,
+             int targetHeight);
   void AttachBmpImage(unsigned char* image, int imageSize);
   // 2 for 1 bit, 16 for 4, 256 for 8, 0 otherwise.
   static int PaletteColorCount(int bits);
@@ -73,26 +73,26 @@ class CImageWriter {
   void SetJpegMode(int mode);
 
   // Writes the page with the encoder of the format (codes outside 1..12 write BMP).
-  // Returns 1 when the file was written completely, 0 when the page could not be
+  // True when the file was written completely, false when the page could not be
   // imported or the file could not be written. A page file is written under a temporary
   // name and renamed over path once complete, so a failed page leaves whatever file stood
   // there before. A merged TIFF file takes its name with its first complete page; a failed
   // merged page is left out and the next page tries again.
-  int Save(const char* path);
+  bool Save(const char* path);
 
   // The twelve encoders Save dispatches to; same contract as Save.
-  int SaveBmp(const char* path);
-  int SaveEmf(const char* path);
-  int SaveWmf(const char* path);
-  int SaveJpg(const char* path);
-  int SavePng(const char* path);
-  int SaveGif(const char* path);
-  int SaveTif(const char* path);
-  int SavePcx(const char* path);
-  int SaveTga(const char* path);
-  int SaveJp2(const char* path);
-  int SaveRas(const char* path);
-  int SaveJpc(const char* path);
+  bool SaveBmp(const char* path);
+  bool SaveEmf(const char* path);
+  bool SaveWmf(const char* path);
+  bool SaveJpg(const char* path);
+  bool SavePng(const char* path);
+  bool SaveGif(const char* path);
+  bool SaveTif(const char* path);
+  bool SavePcx(const char* path);
+  bool SaveTga(const char* path);
+  bool SaveJp2(const char* path);
+  bool SaveRas(const char* path);
+  bool SaveJpc(const char* path);
 
   // Steps shared by the encoders: rotation and watermark, then the colour step
   // (ReduceColors), then the resize rules.
@@ -107,7 +107,7 @@ class CImageWriter {
   int quality() const { return quality_; }
   int rotation() const { return rotation_; }
   int paletteBits() const { return palette_bits_; }
-  int greyFlag() const { return grey_; }
+  bool greyFlag() const { return grey_; }
 
  private:
   // A colour step of the raster pipeline, and a kit encoder's write of the finished image.
@@ -116,8 +116,8 @@ class CImageWriter {
 
   // The raster formats' pipeline: import, rotation and watermark, the colour step, resize
   // and resolution, then write to path. Returns as Save.
-  int SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write);
-  int SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind);
+  bool SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write);
+  bool SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind);
   // Grey conversion when the grey flag is set (JPEG, JPEG 2000, Sun raster).
   void ApplyGreyStep(imagekit::Image& image) const;
   // With 8 palette bits: grey, or ReduceColors without the grey flag (Targa).
@@ -150,9 +150,9 @@ class CImageWriter {
   int TargetWidthAfterRotation() const;
   int TargetHeightAfterRotation() const;
   int TiffCompressionValue() const;
-  int SaveMetafile(const char* path, bool enhanced);
+  bool SaveMetafile(const char* path, bool enhanced);
   // The encoder of the format, writing straight to path.
-  int SaveInFormat(const char* path);
+  bool SaveInFormat(const char* path);
 
   unsigned char* page_header_ = nullptr;  // borrowed: the page image's information header
   std::string output_path_;
@@ -163,8 +163,8 @@ class CImageWriter {
   int dpi_y_ = 72;
   int quality_ = 75;
   int tiff_compression_ = IMG_TIFF_AUTO;
-  int grey_ = 0;
-  int multi_page_ = 0;
+  bool grey_ = false;
+  bool multi_page_ = false;
   int target_width_ = 0;
   int target_height_ = 0;
   int rotation_ = 0;

@@ -16,8 +16,6 @@ namespace engine {
 
 namespace {
 
-int Written(bool ok) { return ok ? 1 : 0; }
-
 bool SaveFile(const char* path, const std::function<bool(std::FILE*)>& encode) {
   return path != nullptr && imagekit::SaveImageFile(path, encode);
 }
@@ -46,13 +44,13 @@ imagekit::GifCoding GifCodingFor(int tiffCompression) {
 
 }  // namespace
 
-int CImageWriter::SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write) {
+bool CImageWriter::SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write) {
   imagekit::Image image;
-  if (!ImportPage(image)) return 0;
+  if (!ImportPage(image)) return false;
   TurnAndStamp(image);
   (this->*colourStep)(image);
   ResizeAndLabel(image);
-  return Written(SaveFile(path, [&](std::FILE* f) { return write(image, f); }));
+  return SaveFile(path, [&](std::FILE* f) { return write(image, f); });
 }
 
 void CImageWriter::ApplyGreyStep(imagekit::Image& image) const {
@@ -69,26 +67,26 @@ void CImageWriter::ApplyTargaColourStep(imagekit::Image& image) const {
 }
 
 // One row per format: its colour step and its write.
-int CImageWriter::SaveBmp(const char* path) {
+bool CImageWriter::SaveBmp(const char* path) {
   return SaveRaster(path, &CImageWriter::ApplyPaletteColourStep, imagekit::WriteBmp);
 }
 
-int CImageWriter::SavePng(const char* path) {
+bool CImageWriter::SavePng(const char* path) {
   return SaveRaster(path, &CImageWriter::ApplyPaletteColourStep, imagekit::WritePng);
 }
 
-int CImageWriter::SavePcx(const char* path) {
+bool CImageWriter::SavePcx(const char* path) {
   return SaveRaster(path, &CImageWriter::ApplyPaletteColourStep, imagekit::WritePcx);
 }
 
-int CImageWriter::SaveGif(const char* path) {
+bool CImageWriter::SaveGif(const char* path) {
   const imagekit::GifCoding coding = GifCodingFor(tiff_compression_);
   return SaveRaster(
       path, &CImageWriter::ApplyPaletteColourStep,
       [coding](const imagekit::Image& image, std::FILE* f) { return imagekit::WriteGif(image, f, coding); });
 }
 
-int CImageWriter::SaveJpg(const char* path) {
+bool CImageWriter::SaveJpg(const char* path) {
   const imagekit::JpegOptions options{.quality = quality_, .coding = JpegCodingFor(jpeg_mode_)};
   return SaveRaster(path, &CImageWriter::ApplyGreyStep,
                     [&options](const imagekit::Image& image, std::FILE* f) {
@@ -96,19 +94,21 @@ int CImageWriter::SaveJpg(const char* path) {
                     });
 }
 
-int CImageWriter::SaveTga(const char* path) {
+bool CImageWriter::SaveTga(const char* path) {
   return SaveRaster(path, &CImageWriter::ApplyTargaColourStep, imagekit::WriteTga);
 }
 
-int CImageWriter::SaveRas(const char* path) {
+bool CImageWriter::SaveRas(const char* path) {
   return SaveRaster(path, &CImageWriter::ApplyGreyStep, imagekit::WriteRas);
 }
 
-int CImageWriter::SaveJp2(const char* path) { return SaveJpeg2000(path, imagekit::Jpeg2000Kind::Jp2File); }
+bool CImageWriter::SaveJp2(const char* path) { return SaveJpeg2000(path, imagekit::Jpeg2000Kind::Jp2File); }
 
-int CImageWriter::SaveJpc(const char* path) { return SaveJpeg2000(path, imagekit::Jpeg2000Kind::CodeStream); }
+bool CImageWriter::SaveJpc(const char* path) {
+  return SaveJpeg2000(path, imagekit::Jpeg2000Kind::CodeStream);
+}
 
-int CImageWriter::SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind) {
+bool CImageWriter::SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind) {
   const double rate = quality_ / 100.0;  // share of the uncompressed size
   return SaveRaster(path, &CImageWriter::ApplyGreyStep,
                     [kind, rate](const imagekit::Image& image, std::FILE* f) {
@@ -116,20 +116,20 @@ int CImageWriter::SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind) {
                     });
 }
 
-int CImageWriter::SaveTif(const char* path) {
+bool CImageWriter::SaveTif(const char* path) {
   if (multi_page_ && merged_file_ == nullptr) {
     // Opened once, under a temporary name; a page whose file does not open is left out
     // and the next merged page tries again.
-    if (path == nullptr) return 0;
+    if (path == nullptr) return false;
     merged_staging_ = std::make_unique<StagedFile>(path);
     if (merged_staging_->path().empty() ||
         (merged_file_ = std::fopen(merged_staging_->path().c_str(), "w+b")) == nullptr) {
       merged_staging_.reset();
-      return 0;
+      return false;
     }
   }
   imagekit::Image& image = tiff_image_->image();
-  if (!ImportPage(image)) return 0;
+  if (!ImportPage(image)) return false;
   TurnAndStamp(image);
   const bool jpegPalette = palette_bits_ == 8 && tiff_compression_ == IMG_TIFF_JPEG;
   const bool grey = grey_ || jpegPalette;  // a JPEG-coded 8-bit page is always grey
@@ -143,9 +143,9 @@ int CImageWriter::SaveTif(const char* path) {
   if (multi_page_) {
     const bool appended = tiff_image_->Append(merged_file_);
     // The merged file replaces an earlier one only once it holds a complete page.
-    return Written(appended && merged_staging_->Commit());
+    return appended && merged_staging_->Commit();
   }
-  return Written(path != nullptr && tiff_image_->SaveSinglePage(path));
+  return path != nullptr && tiff_image_->SaveSinglePage(path);
 }
 
 }  // namespace engine

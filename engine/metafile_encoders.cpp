@@ -50,17 +50,17 @@ platform::MetaRect EnhancedMetafileFrame(int width, int height, const platform::
   return platform::MetaRect{0, 0, int32_t(std::trunc(right)), int32_t(std::trunc(bottom))};
 }
 
-int CImageWriter::SaveEmf(const char* path) { return SaveMetafile(path, true); }
+bool CImageWriter::SaveEmf(const char* path) { return SaveMetafile(path, true); }
 
-int CImageWriter::SaveWmf(const char* path) { return SaveMetafile(path, false); }
+bool CImageWriter::SaveWmf(const char* path) { return SaveMetafile(path, false); }
 
-int CImageWriter::SaveMetafile(const char* path, bool enhanced) {
+bool CImageWriter::SaveMetafile(const char* path, bool enhanced) {
   imagekit::Image image;
-  if (!ImportPage(image)) return 0;
+  if (!ImportPage(image)) return false;
   // Metafiles take no quarter turns: every angle turns freely.
   if (rotation_ != 0) imagekit::RotateFree(image, float(rotation_));
   DrawTextStamp(image);
-  if (path == nullptr) return 0;
+  if (path == nullptr) return false;
 
   // The frame and drawing rectangle follow the page as turned.
   const int w = image.Width();
@@ -73,7 +73,7 @@ int CImageWriter::SaveMetafile(const char* path, bool enhanced) {
   } else {
     recorder = platform::MetafileRecorder::CreateClassic(path);
   }
-  if (recorder == nullptr) return 0;
+  if (recorder == nullptr) return false;
 
   const platform::MetaObject pen = recorder->CreatePen(platform::kPenSolid, 1, kWhite);
   const platform::MetaObject brush = recorder->CreateSolidBrush(kWhite);
@@ -89,7 +89,7 @@ int CImageWriter::SaveMetafile(const char* path, bool enhanced) {
   const std::vector<uint8_t> info = BitmapInfo(image);
   recorder->StretchDIBits(0, 0, w, h, 0, 0, w, h, image.Bits(), image.ImageBytes(), info.data(), info.size(),
                           platform::kDibRgbColors, platform::kRopSourceCopy);
-  return recorder->Close() ? 1 : 0;
+  return recorder->Close();
 }
 
 }  // namespace engine

@@ -65,13 +65,16 @@ CPageRenderer::~CPageRenderer() {
 
 int CPageRenderer::GetInstanceCount() { return instanceCount; }
 
-int CPageRenderer::Open(const char* path, const char* ownerPassword, const char* userPassword) {
+OpenResult CPageRenderer::Open(const char* path, const char* ownerPassword, const char* userPassword) {
   Close();
-  if (!path) return -1;
+  if (!path) return OpenResult::Failed;
   try {
     auto document = std::make_unique<pdfkit::CPdfDocument>(KitString(path), KitString(ownerPassword).get(),
                                                            KitString(userPassword).get());
-    if (!document->IsOk()) return document->GetErrorCode() == pdfkit::kPdfErrorEncrypted ? -2 : -1;
+    if (!document->IsOk()) {
+      return document->GetErrorCode() == pdfkit::kPdfErrorEncrypted ? OpenResult::PasswordRefused
+                                                                    : OpenResult::Failed;
+    }
     SplashColor paper = {255, 255, 255};
     auto device =
         std::make_unique<pdfkit::RasterOutputDevice>(splashModeBGR8, 1, false, paper, true, true, *kitConfig);
@@ -80,17 +83,16 @@ int CPageRenderer::Open(const char* path, const char* ownerPassword, const char*
     device_ = std::move(device);
   } catch (const std::bad_alloc&) {
     Close();
-    return -1;
+    return OpenResult::Failed;
   }
-  return 1;
+  return OpenResult::Opened;
 }
 
-int CPageRenderer::Close() {
+void CPageRenderer::Close() {
   // The device refers to the document, so it goes first.
   device_.reset();
   document_.reset();
   pageReady_ = false;
-  return 1;
 }
 
 void CPageRenderer::UpdateScale() {
@@ -98,28 +100,27 @@ void CPageRenderer::UpdateScale() {
   scaleY_ = (zoom_ * 0.01) * (dpiY_ * 0.013888888888888888);
 }
 
-int CPageRenderer::SetRenderOption(int type, int a, int b) {
-  if (!document_ || !device_) return 0;
+bool CPageRenderer::SetRenderOption(RenderOption type, int a, int b) {
+  if (!document_ || !device_) return false;
   switch (type) {
-    case kRenderOptionZoom:
-      if (a <= 0) return 0;
+    case RenderOption::Zoom:
+      if (a <= 0) return false;
       zoom_ = a;
       UpdateScale();
-      return 1;
-    case kRenderOptionResolution:
-      if (a <= 0 || b <= 0) return 0;
+      return true;
+    case RenderOption::Resolution:
+      if (a <= 0 || b <= 0) return false;
       dpiX_ = a;
       dpiY_ = b;
       UpdateScale();
-      return 1;
-    case kRenderOptionReserved:
-      return a >= 1 && a <= 3 ? 1 : 0;
-    case kRenderOptionRenderText:
+      return true;
+    case RenderOption::Reserved:
+      return a >= 1 && a <= 3;
+    case RenderOption::RenderText:
       device_->renderText = a;
-      return 1;
-    default:
-      return 0;
+      return true;
   }
+  return false;
 }
 
 int CPageRenderer::GetPageWidth(int page) {
@@ -140,20 +141,20 @@ bool CPageRenderer::AbortCheck(void* renderer) {
   return self->stopped_;
 }
 
-int CPageRenderer::RenderPage(int page) {
+bool CPageRenderer::RenderPage(int page) {
   pageReady_ = false;
   stopped_ = false;
-  if (!document_ || page < 1 || page > GetPageCount()) return 0;
+  if (!document_ || page < 1 || page > GetPageCount()) return false;
   double hDPI = zoom_ == 100 ? dpiX_ : scaleX_ * 72;
   double vDPI = zoom_ == 100 ? dpiY_ : scaleY_ * 72;
 
   // poppler draws nothing for a page whose tree entry is damaged and leaves a 1x1
   // raster behind; such a page fails instead.
   const Page* p = document_->GetPage(page);
-  if (!p) return 0;
+  if (!p) return false;
   const double cropWidth = p->getCropWidth();
   const double cropHeight = p->getCropHeight();
-  if (cropWidth == 0 || cropHeight == 0) return 0;
+  if (cropWidth == 0 || cropHeight == 0) return false;
 
   // The raster poppler will lay out: a quarter-turned page exchanges its edges.
   const bool quarterTurn = IsQuarterTurn(p->getRotate());
@@ -161,7 +162,8 @@ int CPageRenderer::RenderPage(int page) {
   const double rasterPointsHigh = quarterTurn ? cropWidth : cropHeight;
   int width = 0;
   int height = 0;
-  if (!PagePixels(rasterPointsWide, hDPI, &width) || !PagePixels(rasterPointsHigh, vDPI, &height)) return 0;
+  if (!PagePixels(rasterPointsWide, hDPI, &width) || !PagePixels(rasterPointsHigh, vDPI, &height))
+    return false;
 
   // A page beyond the device's size limit is drawn whole, at the largest resolution whose
   // raster stays within the limit, by one factor in both directions so that it keeps its
@@ -174,25 +176,26 @@ int CPageRenderer::RenderPage(int page) {
     hDPI *= factor;
     vDPI *= factor;
     device_->pageClamped = 0;
-    if (!PagePixels(rasterPointsWide, hDPI, &width) || !PagePixels(rasterPointsHigh, vDPI, &height)) return 0;
+    if (!PagePixels(rasterPointsWide, hDPI, &width) || !PagePixels(rasterPointsHigh, vDPI, &height))
+      return false;
   }
 
   bool drawn = false;
   try {
     drawn = document_->DrawPage(device_.get(), page, hDPI, vDPI, 0, false, true, true, AbortCheck, this);
   } catch (const std::bad_alloc&) {
-    return 0;
+    return false;
   }
-  if (stopped_) return 0;
+  if (stopped_) return false;
   // When poppler cannot allocate the raster it falls back to 1x1 and draws on; a raster
   // of any other size than the page's is a failed page.
   const pdfkit::SplashBitmap* raster = device_->PageRaster();
-  if (device_->PageRefused()) return 0;
-  if (!drawn || !raster || raster->getWidth() != width || raster->getHeight() != height) return 0;
+  if (device_->PageRefused()) return false;
+  if (!drawn || !raster || raster->getWidth() != width || raster->getHeight() != height) return false;
   rasterWidth_ = width;
   rasterHeight_ = height;
   pageReady_ = true;
-  return 1;
+  return true;
 }
 
 uint8_t* CPageRenderer::GetPageBmp(int* size) {

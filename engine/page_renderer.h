@@ -13,11 +13,18 @@ class RasterOutputDevice;
 namespace engine {
 
 // SetRenderOption types.
-enum RenderOption {
-  kRenderOptionZoom = 1,        // a = zoom percent, taken when a > 0
-  kRenderOptionResolution = 2,  // a = DPI x, b = DPI y, taken when both > 0
-  kRenderOptionReserved = 3,    // taken when 1 <= a <= 3; changes nothing
-  kRenderOptionRenderText = 4,  // a = the device's renderText switch
+enum class RenderOption {
+  Zoom = 1,        // a = zoom percent, taken when a > 0
+  Resolution = 2,  // a = DPI x, b = DPI y, taken when both > 0
+  Reserved = 3,    // taken when 1 <= a <= 3; changes nothing
+  RenderText = 4,  // a = the device's renderText switch
+};
+
+// What CPageRenderer::Open found.
+enum class OpenResult {
+  Opened,
+  PasswordRefused,  // encrypted, and neither password accepted
+  Failed,           // any other reason the document does not open
 };
 
 // The image job's bridge to the PDF kit: one open document, its rasterising device,
@@ -35,14 +42,13 @@ class CPageRenderer {
   CPageRenderer(const CPageRenderer&) = delete;
   CPageRenderer& operator=(const CPageRenderer&) = delete;
 
-  // Opens the document (passwords may be null). 1 open; -2 encrypted and the passwords
-  // refused; -1 any other failure. Call on a closed renderer only.
-  int Open(const char* path, const char* ownerPassword, const char* userPassword);
-  // Drops the document and the device; harmless when nothing is open. Returns 1.
-  int Close();
+  // Opens the document (passwords may be null). Call on a closed renderer only.
+  OpenResult Open(const char* path, const char* ownerPassword, const char* userPassword);
+  // Drops the document and the device; harmless when nothing is open.
+  void Close();
 
-  // 1 when the option was taken, else 0 (always 0 while nothing is open).
-  int SetRenderOption(int type, int a, int b);
+  // Whether the option was taken (never while nothing is open).
+  bool SetRenderOption(RenderOption type, int a, int b);
 
   // Crop box size (without the page's own rotation) x scale + 0.5, truncated; 0 without
   // a document or for a page outside 1..GetPageCount(); INT_MAX for an edge beyond int.
@@ -51,11 +57,11 @@ class CPageRenderer {
 
   // Rasterises a page at the current zoom and resolution; a page beyond the device's size
   // limit is drawn whole at a lower resolution, so its raster is smaller than its measure
-  // but of the same shape. 1 on success; 0 without a
+  // but of the same shape. False without a
   // document, for a page out of range, an empty crop box, a page that cannot be read
   // or drawn, when memory runs out (the document stays open for further pages), or
   // when the stop query stopped the page (WasStopped()).
-  int RenderPage(int page);
+  bool RenderPage(int page);
 
   // Asked every few drawing operations while RenderPage draws; once it answers true the
   // page is given up. Empty: pages run to their end.

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "engine/image_job.h"
-#include "platform/utf8_text.h"
 #include "page_image.h"
+#include "platform/utf8_text.h"
 #include "small_pdf.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -98,11 +98,6 @@ TEST_F(ImageApiTest, NumberOptionsAreClampedOrKeptAsTabled) {
       {IMG_OPT_FORMAT, 13, &ImageJobSettings::format, IMG_FMT_BMP},
       {IMG_OPT_FORMAT, -1, &ImageJobSettings::format, IMG_FMT_BMP},
       {IMG_OPT_FORMAT, 12, &ImageJobSettings::format, IMG_FMT_JPC},
-      {IMG_OPT_MULTIPAGE_TIFF, 7, &ImageJobSettings::multiPageTiff, 1},
-      {IMG_OPT_MULTIPAGE_TIFF, ImgOptionValue(1) << 40, &ImageJobSettings::multiPageTiff, 1},
-      {IMG_OPT_GRAYSCALE, -3, &ImageJobSettings::grayscale, 1},
-      {IMG_OPT_GRAYSCALE, 0, &ImageJobSettings::grayscale, 0},
-      {IMG_OPT_RESERVED_93, 9, &ImageJobSettings::reserved93, 1},
       {IMG_OPT_QUALITY, 150, &ImageJobSettings::quality, 150},  // the writer clamps it
       {IMG_OPT_COLOR_BITS, 7, &ImageJobSettings::colorBits, 7},
       {IMG_OPT_TIFF_COMPRESSION, 3, &ImageJobSettings::tiffCompression, 3},
@@ -117,6 +112,23 @@ TEST_F(ImageApiTest, NumberOptionsAreClampedOrKeptAsTabled) {
       {IMG_OPT_HEIGHT, 480, &ImageJobSettings::outputHeight, 480},
   };
   for (const Case& c : cases) {
+    EXPECT_EQ(ImgSetOption(handle_, c.id, nullptr, c.value, nullptr), IMG_OK) << c.id;
+    EXPECT_EQ(SettingsOf(handle_).*c.field, c.stored) << "option " << c.id << " value " << c.value;
+  }
+  // Switches: any non-zero value, however wide, is on.
+  const struct {
+    int id;
+    ImgOptionValue value;
+    bool ImageJobSettings::*field;
+    bool stored;
+  } switches[] = {
+      {IMG_OPT_MULTIPAGE_TIFF, 7, &ImageJobSettings::multiPageTiff, true},
+      {IMG_OPT_MULTIPAGE_TIFF, ImgOptionValue(1) << 40, &ImageJobSettings::multiPageTiff, true},
+      {IMG_OPT_GRAYSCALE, -3, &ImageJobSettings::grayscale, true},
+      {IMG_OPT_GRAYSCALE, 0, &ImageJobSettings::grayscale, false},
+      {IMG_OPT_RESERVED_93, 9, &ImageJobSettings::reserved93, true},
+  };
+  for (const auto& c : switches) {
     EXPECT_EQ(ImgSetOption(handle_, c.id, nullptr, c.value, nullptr), IMG_OK) << c.id;
     EXPECT_EQ(SettingsOf(handle_).*c.field, c.stored) << "option " << c.id << " value " << c.value;
   }
@@ -183,7 +195,8 @@ TEST_F(ImageApiTest, WatermarkReachesThePixels) {
   };
   // Pure red is the stamp's colour (Windows colour value 0x0000FF); the page has none.
   auto redPixels = [&](const std::vector<uint8_t>&) {
-    const std::vector<uint8_t> rgb = engine::test::DecodeRgb(dir_.File("stamp" + std::to_string(files) + ".bmp"));
+    const std::vector<uint8_t> rgb =
+        engine::test::DecodeRgb(dir_.File("stamp" + std::to_string(files) + ".bmp"));
     size_t red = 0;
     for (size_t i = 0; i + 2 < rgb.size(); i += 3) red += rgb[i] == 255 && rgb[i + 1] == 0 && rgb[i + 2] == 0;
     return red;
@@ -200,13 +213,15 @@ TEST_F(ImageApiTest, WatermarkReachesThePixels) {
   EXPECT_GT(redPixels(draft), 50u);
   EXPECT_EQ(ImgSetTextStamp(handle_, nullptr, nullptr, 20, 0x0000FF, 700, 0, 0, 77, 0, 0, 60, 30), IMG_OK);
   EXPECT_EQ(convert(), draft) << "a null text keeps the earlier one";
-  EXPECT_EQ(ImgSetTextStamp(handle_, "Draft", "Arial", 20, 0x0000FF, 700, 0, 0, IMG_STAMP_TOP_LEFT, 0, 0, 60, 30),
-            IMG_OK);
+  EXPECT_EQ(
+      ImgSetTextStamp(handle_, "Draft", "Arial", 20, 0x0000FF, 700, 0, 0, IMG_STAMP_TOP_LEFT, 0, 0, 60, 30),
+      IMG_OK);
   EXPECT_EQ(convert(), draft) << "an empty face is the default face, an unknown position the first";
 
   const std::string text256(IMG_MAX_STAMP_TEXT + 1, 't');
   const std::string face32(IMG_MAX_FONT_FACE + 1, 'f');
-  EXPECT_EQ(ImgSetTextStamp(handle_, text256.c_str(), "Arial", 5, 1, 400, 0, 0, 1, 0, 0, 0, 0), IMG_ERR_OPTION);
+  EXPECT_EQ(ImgSetTextStamp(handle_, text256.c_str(), "Arial", 5, 1, 400, 0, 0, 1, 0, 0, 0, 0),
+            IMG_ERR_OPTION);
   EXPECT_EQ(ImgSetTextStamp(handle_, "x", face32.c_str(), 5, 1, 400, 0, 0, 1, 0, 0, 0, 0), IMG_ERR_OPTION);
   EXPECT_EQ(convert(), draft) << "a refused stamp changes nothing";
 
@@ -214,10 +229,12 @@ TEST_F(ImageApiTest, WatermarkReachesThePixels) {
   std::string accents;
   for (int i = 0; i < 127; ++i) accents += "\u00e9";
   const std::string twoLines = accents + "\nWWW";
-  EXPECT_EQ(ImgSetTextStamp(handle_, twoLines.c_str(), nullptr, 20, 0x0000FF, 700, 0, 0, 1, 0, 0, 60, 60), IMG_OK);
+  EXPECT_EQ(ImgSetTextStamp(handle_, twoLines.c_str(), nullptr, 20, 0x0000FF, 700, 0, 0, 1, 0, 0, 60, 60),
+            IMG_OK);
   const std::vector<uint8_t> whole = convert();
   const std::string firstLine = accents + "\n";
-  EXPECT_EQ(ImgSetTextStamp(handle_, firstLine.c_str(), nullptr, 20, 0x0000FF, 700, 0, 0, 1, 0, 0, 60, 60), IMG_OK);
+  EXPECT_EQ(ImgSetTextStamp(handle_, firstLine.c_str(), nullptr, 20, 0x0000FF, 700, 0, 0, 1, 0, 0, 60, 60),
+            IMG_OK);
   EXPECT_NE(convert(), whole) << "the second line is drawn";
 }
 

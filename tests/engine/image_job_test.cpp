@@ -209,8 +209,8 @@ TEST(PixelBudget, LowersTheResolutionInStepsOfTen) {
   WriteSmallPdf(dir.File("big.pdf"),
                 {SmallPage{14400, 14400, 0}, SmallPage{14401, 100, 0}, SmallPage{9459, 9459, 0}});
   CPageRenderer renderer;
-  ASSERT_EQ(renderer.Open(dir.File("big.pdf").c_str(), nullptr, nullptr), 1);
-  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
+  ASSERT_EQ(renderer.Open(dir.File("big.pdf").c_str(), nullptr, nullptr), OpenResult::Opened);
+  ASSERT_EQ(renderer.SetRenderOption(RenderOption::Resolution, 72, 72), true);
   const PageFit big = FitPixelBudget(renderer, 1, 72, 72);
   EXPECT_TRUE(big.fits);
   EXPECT_EQ(big.dpiX, 42);
@@ -221,7 +221,7 @@ TEST(PixelBudget, LowersTheResolutionInStepsOfTen) {
   EXPECT_EQ(big.requestedHeight, 14400);
   EXPECT_EQ(renderer.GetPageWidth(1), 8400);  // the renderer keeps the lowered resolution
 
-  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
+  ASSERT_EQ(renderer.SetRenderOption(RenderOption::Resolution, 72, 72), true);
   const PageFit wide = FitPixelBudget(renderer, 2, 72, 72);
   EXPECT_TRUE(wide.fits);
   EXPECT_EQ(wide.dpiX, 72);
@@ -332,8 +332,8 @@ TEST(PixelBudget, UnequalResolutionsKeepThePageShape) {
     TempDir dir;
     WriteSmallPdf(dir.File("square.pdf"), {SmallPage{c.side, c.side, 0}});
     CPageRenderer renderer;
-    ASSERT_EQ(renderer.Open(dir.File("square.pdf").c_str(), nullptr, nullptr), 1);
-    ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, c.dpiX, c.dpiY), 1);
+    ASSERT_EQ(renderer.Open(dir.File("square.pdf").c_str(), nullptr, nullptr), OpenResult::Opened);
+    ASSERT_EQ(renderer.SetRenderOption(RenderOption::Resolution, c.dpiX, c.dpiY), true);
     const PageFit fit = FitPixelBudget(renderer, 1, c.dpiX, c.dpiY);
     ASSERT_TRUE(fit.fits);
     EXPECT_LT(3LL * fit.width * fit.height, kPixelBudgetBytes);

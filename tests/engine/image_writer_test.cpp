@@ -95,11 +95,10 @@ TEST(ImageWriter, DepthRulesByFormat) {
   for (const auto& c : cases) {
     PageImage page = engine::test::SolidPage(2, 2, {0, 0, 0});
     CImageWriter writer;
-    EXPECT_EQ(writer.Setup(2, 2, c.bits, c.grey, 0, 0, c.format, "p", page.bytes.data(),
-                           int(page.bytes.size()), 0, 2, 2),
-              1);
+    writer.Setup(2, 2, c.bits, c.grey != 0, false, 0, c.format, "p", page.bytes.data(),
+                 int(page.bytes.size()), false, 2, 2);
     EXPECT_EQ(writer.paletteBits(), c.paletteBits) << c.format << "/" << c.bits;
-    EXPECT_EQ(writer.greyFlag(), c.greyFlag) << c.format << "/" << c.bits;
+    EXPECT_EQ(writer.greyFlag(), c.greyFlag != 0) << c.format << "/" << c.bits;
   }
 }
 

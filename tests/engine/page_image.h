@@ -100,7 +100,7 @@ struct PageSettings {
 };
 
 // Setup, the setters in the job's order, Save; returns Save's result.
-inline int WritePage(CImageWriter& writer, PageImage& page, const std::string& path, const PageSettings& s) {
+inline bool WritePage(CImageWriter& writer, PageImage& page, const std::string& path, const PageSettings& s) {
   writer.Setup(page.width, page.height, s.bits, s.grey, 0, 0xFFFFFF, s.format, path.c_str(),
                page.bytes.data(), int(page.bytes.size()), s.multiPage,
                s.targetWidth ? s.targetWidth : page.width, s.targetHeight ? s.targetHeight : page.height);
@@ -114,7 +114,7 @@ inline int WritePage(CImageWriter& writer, PageImage& page, const std::string& p
   return writer.Save(path.c_str());
 }
 
-inline int WritePage(PageImage& page, const std::string& path, const PageSettings& s) {
+inline bool WritePage(PageImage& page, const std::string& path, const PageSettings& s) {
   CImageWriter writer;
   return WritePage(writer, page, path, s);
 }

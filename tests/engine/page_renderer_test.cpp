@@ -59,10 +59,9 @@ class PageImage {
 class RenderedPage {
  public:
   RenderedPage(const std::string& path, int page, int dpi, int renderText = 1) {
-    ok_ = renderer_.Open(path.c_str(), nullptr, nullptr) == 1 &&
-          renderer_.SetRenderOption(kRenderOptionResolution, dpi, dpi) == 1 &&
-          renderer_.SetRenderOption(kRenderOptionRenderText, renderText, 0) == 1 &&
-          renderer_.RenderPage(page) == 1;
+    ok_ = renderer_.Open(path.c_str(), nullptr, nullptr) == OpenResult::Opened &&
+          renderer_.SetRenderOption(RenderOption::Resolution, dpi, dpi) &&
+          renderer_.SetRenderOption(RenderOption::RenderText, renderText, 0) && renderer_.RenderPage(page);
     int size = 0;
     const uint8_t* bmp = ok_ ? renderer_.GetPageBmp(&size) : nullptr;
     ok_ = bmp != nullptr;
@@ -82,68 +81,70 @@ TEST(PageRendererTest, OpenReportsWhyADocumentDoesNotOpen) {
     std::string path;
     const char* owner;
     const char* user;
-    int result;
+    OpenResult result;
   };
   CPageRenderer renderer;
   for (const Case& c : {
-           Case{FixturePath("text-and-type3.pdf"), nullptr, nullptr, 1},
-           Case{FixturePath("no-such-file.pdf"), nullptr, nullptr, -1},
-           Case{FixturePath("bad-catalog.pdf"), nullptr, nullptr, -1},  // catalog unreadable
-           Case{FixturePath("not-a-pdf.pdf"), nullptr, nullptr, -1},    // damaged
-           Case{FixturePath("empty.pdf"), nullptr, nullptr, -1},
-           Case{FixturePath("truncated.pdf"), nullptr, nullptr, -1},
-           Case{FixturePath("zero-pages.pdf"), nullptr, nullptr, -1},
-           Case{FixturePath("encrypted.pdf"), nullptr, nullptr, -2},
-           Case{FixturePath("encrypted.pdf"), "wrong", "wrong", -2},
-           Case{FixturePath("encrypted.pdf"), nullptr, "user", 1},
-           Case{FixturePath("encrypted.pdf"), "owner", nullptr, 1},
+           Case{FixturePath("text-and-type3.pdf"), nullptr, nullptr, OpenResult::Opened},
+           Case{FixturePath("no-such-file.pdf"), nullptr, nullptr, OpenResult::Failed},
+           Case{FixturePath("bad-catalog.pdf"), nullptr, nullptr, OpenResult::Failed},  // catalog unreadable
+           Case{FixturePath("not-a-pdf.pdf"), nullptr, nullptr, OpenResult::Failed},    // damaged
+           Case{FixturePath("empty.pdf"), nullptr, nullptr, OpenResult::Failed},
+           Case{FixturePath("truncated.pdf"), nullptr, nullptr, OpenResult::Failed},
+           Case{FixturePath("zero-pages.pdf"), nullptr, nullptr, OpenResult::Failed},
+           Case{FixturePath("encrypted.pdf"), nullptr, nullptr, OpenResult::PasswordRefused},
+           Case{FixturePath("encrypted.pdf"), "wrong", "wrong", OpenResult::PasswordRefused},
+           Case{FixturePath("encrypted.pdf"), nullptr, "user", OpenResult::Opened},
+           Case{FixturePath("encrypted.pdf"), "owner", nullptr, OpenResult::Opened},
        }) {
     EXPECT_EQ(renderer.Open(c.path.c_str(), c.owner, c.user), c.result) << c.path;
-    EXPECT_EQ(renderer.GetPageCount(), c.result == 1 ? 1 : 0) << c.path << ": holds nothing after a failure";
+    EXPECT_EQ(renderer.GetPageCount(), c.result == OpenResult::Opened ? 1 : 0)
+        << c.path << ": holds nothing after a failure";
     renderer.Close();
   }
-  EXPECT_EQ(renderer.Open(nullptr, nullptr, nullptr), -1);
+  EXPECT_EQ(renderer.Open(nullptr, nullptr, nullptr), OpenResult::Failed);
 }
 
 TEST(PageRendererTest, NothingAnswersWithoutAnOpenDocument) {
   CPageRenderer renderer;
   int size = 12345;
-  EXPECT_EQ(renderer.SetRenderOption(kRenderOptionZoom, 200, 0), 0);
-  EXPECT_EQ(renderer.SetRenderOption(kRenderOptionRenderText, 0, 0), 0);
+  EXPECT_EQ(renderer.SetRenderOption(RenderOption::Zoom, 200, 0), false);
+  EXPECT_EQ(renderer.SetRenderOption(RenderOption::RenderText, 0, 0), false);
   EXPECT_EQ(renderer.GetPageWidth(1), 0);
   EXPECT_EQ(renderer.GetPageHeight(1), 0);
-  EXPECT_EQ(renderer.RenderPage(1), 0);
+  EXPECT_EQ(renderer.RenderPage(1), false);
   EXPECT_EQ(renderer.GetPageBmp(&size), nullptr);
   EXPECT_EQ(size, 12345);
   EXPECT_EQ(renderer.GetPageCount(), 0);
-  EXPECT_EQ(renderer.Close(), 1);
+  renderer.Close();
 }
 
 TEST(PageRendererTest, RenderOptionsAreTakenOnlyWithinTheirRanges) {
   // Each step applies to the state the previous steps left; the 300 x 200 point page
   // shows the zoom and resolution in force.
   struct Step {
-    int type, a, b;
-    int taken;
+    RenderOption type;
+    int a, b;
+    bool taken;
     int width, height;
   };
   CPageRenderer renderer;
-  ASSERT_EQ(renderer.Open(FixturePath("text-and-type3.pdf").c_str(), nullptr, nullptr), 1);
+  ASSERT_EQ(renderer.Open(FixturePath("text-and-type3.pdf").c_str(), nullptr, nullptr), OpenResult::Opened);
   int index = 0;
   for (const Step& s : {
-           Step{kRenderOptionZoom, 0, 0, 0, 300, 200},
-           Step{kRenderOptionZoom, -5, 0, 0, 300, 200},
-           Step{kRenderOptionZoom, 150, 0, 1, 450, 300},  // zoom 150 at 72 dpi
-           Step{kRenderOptionResolution, 96, 0, 0, 450, 300},
-           Step{kRenderOptionResolution, 0, 96, 0, 450, 300},
-           Step{kRenderOptionResolution, 96, 144, 1, 600, 600},  // both scales follow the zoom
-           Step{kRenderOptionZoom, 100, 0, 1, 400, 400},
-           Step{kRenderOptionReserved, 4, 0, 0, 400, 400},
-           Step{kRenderOptionReserved, 0, 0, 0, 400, 400},
-           Step{kRenderOptionReserved, 2, 0, 1, 400, 400},
-           Step{kRenderOptionRenderText, 0, 0, 1, 400, 400},
-           Step{5, 1, 1, 0, 400, 400},
-           Step{0, 1, 1, 0, 400, 400},
+           Step{RenderOption::Zoom, 0, 0, 0, 300, 200},
+           Step{RenderOption::Zoom, -5, 0, 0, 300, 200},
+           Step{RenderOption::Zoom, 150, 0, 1, 450, 300},  // zoom 150 at 72 dpi
+           Step{RenderOption::Resolution, 96, 0, 0, 450, 300},
+           Step{RenderOption::Resolution, 0, 96, 0, 450, 300},
+           Step{RenderOption::Resolution, 96, 144, 1, 600, 600},  // both scales follow the zoom
+           Step{RenderOption::Zoom, 100, 0, 1, 400, 400},
+           Step{RenderOption::Reserved, 4, 0, 0, 400, 400},
+           Step{RenderOption::Reserved, 0, 0, 0, 400, 400},
+           Step{RenderOption::Reserved, 2, 0, 1, 400, 400},
+           Step{RenderOption::RenderText, 0, 0, 1, 400, 400},
+           Step{static_cast<RenderOption>(5), 1, 1, 0, 400, 400},
+           Step{static_cast<RenderOption>(0), 1, 1, 0, 400, 400},
        }) {
     EXPECT_EQ(renderer.SetRenderOption(s.type, s.a, s.b), s.taken) << "step " << index;
     EXPECT_EQ(renderer.GetPageWidth(1), s.width) << "step " << index;
@@ -160,13 +161,13 @@ TEST(PageRendererTest, PagesMeasureAndRenderAtZoomAndResolution) {
     int width, height;
   };
   CPageRenderer renderer;
-  ASSERT_EQ(renderer.Open(path.c_str(), nullptr, nullptr), 1);
+  ASSERT_EQ(renderer.Open(path.c_str(), nullptr, nullptr), OpenResult::Opened);
   for (const Case& c : {Case{100, 72, 612, 792}, Case{100, 300, 2550, 3300}, Case{150, 96, 1224, 1584}}) {
-    ASSERT_EQ(renderer.SetRenderOption(kRenderOptionZoom, c.zoom, 0), 1);
-    ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, c.dpi, c.dpi), 1);
+    ASSERT_EQ(renderer.SetRenderOption(RenderOption::Zoom, c.zoom, 0), true);
+    ASSERT_EQ(renderer.SetRenderOption(RenderOption::Resolution, c.dpi, c.dpi), true);
     EXPECT_EQ(renderer.GetPageWidth(1), c.width);
     EXPECT_EQ(renderer.GetPageHeight(1), c.height);
-    ASSERT_EQ(renderer.RenderPage(1), 1);
+    ASSERT_EQ(renderer.RenderPage(1), true);
     EXPECT_EQ(renderer.GetRasterWidth(), c.width);
     EXPECT_EQ(renderer.GetRasterHeight(), c.height);
     int size = 0;
@@ -176,16 +177,16 @@ TEST(PageRendererTest, PagesMeasureAndRenderAtZoomAndResolution) {
   }
   EXPECT_EQ(renderer.GetPageWidth(4), 0) << "page count + 1";
   EXPECT_EQ(renderer.GetPageHeight(0), 0);
-  EXPECT_EQ(renderer.RenderPage(4), 0);
+  EXPECT_EQ(renderer.RenderPage(4), false);
 }
 
 TEST(PageRendererTest, QuarterTurnedPageExchangesItsRasterEdges) {
   CPageRenderer renderer;
-  ASSERT_EQ(renderer.Open(FixturePath("rotate-90.pdf").c_str(), nullptr, nullptr), 1);
-  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
+  ASSERT_EQ(renderer.Open(FixturePath("rotate-90.pdf").c_str(), nullptr, nullptr), OpenResult::Opened);
+  ASSERT_EQ(renderer.SetRenderOption(RenderOption::Resolution, 72, 72), true);
   EXPECT_EQ(renderer.GetPageWidth(1), 200) << "measured without the page's rotation";
   EXPECT_EQ(renderer.GetPageHeight(1), 100);
-  ASSERT_EQ(renderer.RenderPage(1), 1);
+  ASSERT_EQ(renderer.RenderPage(1), true);
   int size = 0;
   const uint8_t* bmp = renderer.GetPageBmp(&size);
   ASSERT_NE(bmp, nullptr);
@@ -199,29 +200,31 @@ TEST(PageRendererTest, QuarterTurnedPageExchangesItsRasterEdges) {
 
 TEST(PageRendererTest, UnrenderablePagesFailInsteadOfBecomingTinyImages) {
   CPageRenderer renderer;
-  ASSERT_EQ(renderer.Open(FixturePath("zero-height-cropbox.pdf").c_str(), nullptr, nullptr), 1);
-  EXPECT_EQ(renderer.RenderPage(1), 0) << "crop box of zero height";
+  ASSERT_EQ(renderer.Open(FixturePath("zero-height-cropbox.pdf").c_str(), nullptr, nullptr),
+            OpenResult::Opened);
+  EXPECT_EQ(renderer.RenderPage(1), false) << "crop box of zero height";
   renderer.Close();
 
   // poppler draws nothing for a damaged page-tree entry and would leave a 1x1 raster.
-  ASSERT_EQ(renderer.Open(FixturePath("damaged-page-entry.pdf").c_str(), nullptr, nullptr), 1);
+  ASSERT_EQ(renderer.Open(FixturePath("damaged-page-entry.pdf").c_str(), nullptr, nullptr),
+            OpenResult::Opened);
   ASSERT_EQ(renderer.GetPageCount(), 2);
-  ASSERT_EQ(renderer.RenderPage(1), 1);
-  EXPECT_EQ(renderer.RenderPage(2), 0);
+  ASSERT_EQ(renderer.RenderPage(1), true);
+  EXPECT_EQ(renderer.RenderPage(2), false);
   int size = 0;
   EXPECT_EQ(renderer.GetPageBmp(&size), nullptr) << "no image of a failed page";
-  EXPECT_EQ(renderer.RenderPage(1), 1) << "the document stays usable";
+  EXPECT_EQ(renderer.RenderPage(1), true) << "the document stays usable";
 }
 
 TEST(PageRendererTest, RasterPopplerCannotAllocateFailsThePageNotTheProgram) {
   // At 7200 dpi the 14400 x 20 point page needs about 8.6 GB, more than poppler's
   // raster can hold; poppler falls back to a 1x1 raster and draws on.
   CPageRenderer renderer;
-  ASSERT_EQ(renderer.Open(FixturePath("wide-14400.pdf").c_str(), nullptr, nullptr), 1);
-  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 7200, 7200), 1);
-  EXPECT_EQ(renderer.RenderPage(1), 0);
-  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
-  EXPECT_EQ(renderer.RenderPage(1), 1) << "the document stays usable";
+  ASSERT_EQ(renderer.Open(FixturePath("wide-14400.pdf").c_str(), nullptr, nullptr), OpenResult::Opened);
+  ASSERT_EQ(renderer.SetRenderOption(RenderOption::Resolution, 7200, 7200), true);
+  EXPECT_EQ(renderer.RenderPage(1), false);
+  ASSERT_EQ(renderer.SetRenderOption(RenderOption::Resolution, 72, 72), true);
+  EXPECT_EQ(renderer.RenderPage(1), true) << "the document stays usable";
 }
 
 TEST(PageRendererTest, RenderTextOffRemovesOrdinaryTextButKeepsType3Text) {
@@ -253,9 +256,9 @@ TEST(PageRendererTest, LargePagesStayWithin14400Points) {
   for (const Case& c : {Case{"wide-14401.pdf", 72, 14400, 20}, Case{"wide-14400.pdf", 72, 14400, 20},
                         Case{"tall-14401.pdf", 72, 20, 14400}, Case{"wide-14400.pdf", 150, 29999, 42}}) {
     CPageRenderer renderer;
-    ASSERT_EQ(renderer.Open(FixturePath(c.fixture).c_str(), nullptr, nullptr), 1);
-    ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, c.dpi, c.dpi), 1);
-    ASSERT_EQ(renderer.RenderPage(1), 1) << c.fixture;
+    ASSERT_EQ(renderer.Open(FixturePath(c.fixture).c_str(), nullptr, nullptr), OpenResult::Opened);
+    ASSERT_EQ(renderer.SetRenderOption(RenderOption::Resolution, c.dpi, c.dpi), true);
+    ASSERT_EQ(renderer.RenderPage(1), true) << c.fixture;
     EXPECT_EQ(renderer.GetRasterWidth(), c.width) << c.fixture << " @ " << c.dpi;
     EXPECT_EQ(renderer.GetRasterHeight(), c.height) << c.fixture << " @ " << c.dpi;
     int size = 0;
@@ -285,34 +288,35 @@ TEST(PageRendererTest, PageBeyondTheLimitIsDrawnWholeAtALowerResolution) {
 // budget fails its page before poppler allocates anything for it; a small image draws.
 TEST(PageRendererTest, ImagesBeyondTheBudgetFailTheirPage) {
   CPageRenderer renderer;
-  ASSERT_EQ(renderer.Open(FixturePath("images-beyond-budget.pdf").c_str(), nullptr, nullptr), 1);
-  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
-  EXPECT_EQ(renderer.RenderPage(1), 0) << "a 300 MB row";
+  ASSERT_EQ(renderer.Open(FixturePath("images-beyond-budget.pdf").c_str(), nullptr, nullptr),
+            OpenResult::Opened);
+  ASSERT_EQ(renderer.SetRenderOption(RenderOption::Resolution, 72, 72), true);
+  EXPECT_EQ(renderer.RenderPage(1), false) << "a 300 MB row";
   EXPECT_EQ(renderer.GetPageBmp(nullptr), nullptr);
-  EXPECT_EQ(renderer.RenderPage(2), 0) << "a 400 MB soft mask";
-  EXPECT_EQ(renderer.RenderPage(3), 1);
-  EXPECT_EQ(renderer.RenderPage(1), 0) << "and again after a page that drew";
+  EXPECT_EQ(renderer.RenderPage(2), false) << "a 400 MB soft mask";
+  EXPECT_EQ(renderer.RenderPage(3), true);
+  EXPECT_EQ(renderer.RenderPage(1), false) << "and again after a page that drew";
 }
 
 TEST(PageRendererTest, PagesOfOneSizeShareTheRaster) {
   // Pages 1 and 2 are 200 x 100 points, page 3 is 300 x 150; each page carries a square
   // 10 points wide at x = 10 + 15 x its number, 10 points above the bottom.
   CPageRenderer renderer;
-  ASSERT_EQ(renderer.Open(FixturePath("three-pages.pdf").c_str(), nullptr, nullptr), 1);
-  ASSERT_EQ(renderer.RenderPage(1), 1);
+  ASSERT_EQ(renderer.Open(FixturePath("three-pages.pdf").c_str(), nullptr, nullptr), OpenResult::Opened);
+  ASSERT_EQ(renderer.RenderPage(1), true);
   int size = 0;
   const uint8_t* first = renderer.GetPageBmp(&size);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(PageImage(first, size).Pixel(30, 85), kBlack);
 
-  ASSERT_EQ(renderer.RenderPage(2), 1);
+  ASSERT_EQ(renderer.RenderPage(2), true);
   const uint8_t* second = renderer.GetPageBmp(&size);
   ASSERT_EQ(second, first) << "same size, same raster";
   const PageImage page2(second, size);
   EXPECT_EQ(page2.Pixel(30, 85), kWhite) << "page 1's square is gone";
   EXPECT_EQ(page2.Pixel(45, 85), kBlack) << "converted anew, bottom row first";
 
-  ASSERT_EQ(renderer.RenderPage(3), 1);
+  ASSERT_EQ(renderer.RenderPage(3), true);
   const PageImage page3(renderer.GetPageBmp(&size), size);
   EXPECT_EQ(page3.Width(), 300);
   EXPECT_EQ(page3.Height(), 150);
@@ -328,10 +332,10 @@ TEST(PageRendererTest, RenderersAliveTogetherShareOneConfiguration) {
   auto second = std::make_unique<CPageRenderer>();
   EXPECT_EQ(globalParams.get(), shared);
   EXPECT_EQ(CPageRenderer::GetInstanceCount(), 2);
-  ASSERT_EQ(second->Open(FixturePath("three-pages.pdf").c_str(), nullptr, nullptr), 1);
+  ASSERT_EQ(second->Open(FixturePath("three-pages.pdf").c_str(), nullptr, nullptr), OpenResult::Opened);
   first.reset();
   EXPECT_EQ(globalParams.get(), shared) << "still in use by the second renderer";
-  EXPECT_EQ(second->RenderPage(1), 1);
+  EXPECT_EQ(second->RenderPage(1), true);
   second.reset();
   EXPECT_EQ(globalParams, nullptr);
   EXPECT_EQ(CPageRenderer::GetInstanceCount(), 0);
@@ -340,24 +344,25 @@ TEST(PageRendererTest, RenderersAliveTogetherShareOneConfiguration) {
 TEST(PageRendererTest, HostileAndDamagedFilesGiveResultCodes) {
   struct Case {
     const char* file;
-    int open;  // expected Open result
+    OpenResult open;
   };
   for (const Case& c :
-       {Case{"qpdf-issue-146.pdf", -1},                  // nested arrays, no usable xref
-        Case{"pdfjs-poppler-67295-0.pdf", -1},           // page count overflows
-        Case{"qpdf-bad1.pdf", -1},                       // five bytes of text
-        Case{"derived-empty-0-bytes.pdf", -1},           // empty file
-        Case{"pdfjs-poppler-90-0-fuzzed.pdf", 1},        // corrupt offsets and operators
-        Case{"derived-GeoTopo-truncated-90pct.pdf", 1},  // cut off at 90 %
-        Case{"qpdf-damaged-stream.pdf", 1}, Case{"safedocs-ContentStreamCycleType3insideType3.pdf", 1},
-        Case{"pdfassoc-UnknownFilter-PageContentStream.pdf", 1}}) {
+       {Case{"qpdf-issue-146.pdf", OpenResult::Failed},                   // nested arrays, no usable xref
+        Case{"pdfjs-poppler-67295-0.pdf", OpenResult::Failed},            // page count overflows
+        Case{"qpdf-bad1.pdf", OpenResult::Failed},                        // five bytes of text
+        Case{"derived-empty-0-bytes.pdf", OpenResult::Failed},            // empty file
+        Case{"pdfjs-poppler-90-0-fuzzed.pdf", OpenResult::Opened},        // corrupt offsets and operators
+        Case{"derived-GeoTopo-truncated-90pct.pdf", OpenResult::Opened},  // cut off at 90 %
+        Case{"qpdf-damaged-stream.pdf", OpenResult::Opened},
+        Case{"safedocs-ContentStreamCycleType3insideType3.pdf", OpenResult::Opened},
+        Case{"pdfassoc-UnknownFilter-PageContentStream.pdf", OpenResult::Opened}}) {
     SCOPED_TRACE(c.file);
     const std::string path = CorpusPath(c.file);
     if (!fenwolde::test::FileExists(path)) continue;
     CPageRenderer renderer;
     ASSERT_EQ(renderer.Open(path.c_str(), nullptr, nullptr), c.open);
-    if (c.open != 1) continue;
-    ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 36, 36), 1);
+    if (c.open != OpenResult::Opened) continue;
+    ASSERT_EQ(renderer.SetRenderOption(RenderOption::Resolution, 36, 36), true);
     const int count = renderer.GetPageCount();
     ASSERT_GT(count, 0);
     for (int page = 1; page <= std::min(count, 16); ++page) {
