@@ -4,21 +4,22 @@
 #include <cmath>
 #include <cstring>
 
+#include "imagekit/kit_messages.h"
+#include "platform/bmp_layout.h"
+#include "platform/resolution_units.h"
+
 namespace engine {
 
 namespace {
 
-constexpr int kInfoHeaderBytes = 40;
-constexpr int kCoreHeaderBytes = 12;
-constexpr uint32_t kCompressionNone = 0;
-constexpr uint32_t kCompressionRle8 = 1;
-constexpr uint32_t kCompressionRle4 = 2;
-constexpr uint32_t kCompressionBitFields = 3;
-
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+using platform::bmp::kCompressionBitFields;
+using platform::bmp::kCompressionNone;
+using platform::bmp::kCompressionRle4;
+using platform::bmp::kCompressionRle8;
+using platform::bmp::kCoreHeaderBytes;
+using platform::bmp::kInfoHeaderBytes;
+constexpr auto ReadU16 = platform::bmp::GetLe16;
+constexpr auto ReadU32 = platform::bmp::GetLe32;
 int32_t ReadI32(const uint8_t* p) { return int32_t(ReadU32(p)); }
 
 // What the import needs of either header kind.
@@ -31,7 +32,7 @@ struct DibHeader {
   int32_t xPixelsPerMeter = 0;
   int32_t yPixelsPerMeter = 0;
   uint32_t coloursUsed = 0;
-  int paletteEntryBytes = 4;
+  int paletteEntryBytes = platform::bmp::kColourEntryBytes;
 };
 
 bool ReadHeader(const uint8_t* data, int64_t size, DibHeader& h, std::string& error) {
@@ -46,30 +47,27 @@ bool ReadHeader(const uint8_t* data, int64_t size, DibHeader& h, std::string& er
   }
   if (h.headerBytes == kCoreHeaderBytes) {
     // The old 12-byte header: 16-bit sizes, no compression, 3-byte colour entries.
-    h.width = ReadU16(data + 4);
-    h.height = ReadU16(data + 6);
-    h.bits = ReadU16(data + 10);
-    h.paletteEntryBytes = 3;
+    h.width = ReadU16(data + platform::bmp::kCoreWidthAt);
+    h.height = ReadU16(data + platform::bmp::kCoreHeightAt);
+    h.bits = ReadU16(data + platform::bmp::kCoreBitCountAt);
+    h.paletteEntryBytes = platform::bmp::kCoreColourEntryBytes;
     return true;
   }
   if (h.headerBytes < kInfoHeaderBytes) {
     error = "unsupported bitmap header size";
     return false;
   }
-  h.width = ReadI32(data + 4);
-  h.height = ReadI32(data + 8);
-  h.bits = ReadU16(data + 14);
-  h.compression = ReadU32(data + 16);
-  h.xPixelsPerMeter = ReadI32(data + 24);
-  h.yPixelsPerMeter = ReadI32(data + 28);
-  h.coloursUsed = ReadU32(data + 32);
+  h.width = ReadI32(data + platform::bmp::kWidthAt);
+  h.height = ReadI32(data + platform::bmp::kHeightAt);
+  h.bits = ReadU16(data + platform::bmp::kBitCountAt);
+  h.compression = ReadU32(data + platform::bmp::kCompressionAt);
+  h.xPixelsPerMeter = ReadI32(data + platform::bmp::kXPixelsPerMetreAt);
+  h.yPixelsPerMeter = ReadI32(data + platform::bmp::kYPixelsPerMetreAt);
+  h.coloursUsed = ReadU32(data + platform::bmp::kColoursUsedAt);
   return true;
 }
 
-int DpiFromPixelsPerMeter(int32_t ppm) {
-  if (ppm == 0) return 72;
-  return int(std::floor(double(ppm) * 0.025400000000000002 + 0.5));
-}
+int DpiFromPixelsPerMeter(int32_t ppm) { return ppm == 0 ? 72 : platform::DpiFromPixelsPerMetre(ppm); }
 
 // Channel value of a bit-field pixel: the mask's highest bit lands on bit 7.
 struct ChannelMask {
@@ -171,10 +169,10 @@ bool Import(imagekit::Image& image, const uint8_t* data, int size, uint8_t* inPl
   // reports its size.
   const int kitBits = palette ? h.bits : 24;
   if (h.width <= 0 || h.height <= 0) {
-    return Refuse(image, "CxImage::Create : width and height must be greater than zero");
+    return Refuse(image, imagekit::kMessageBadSize);
   }
   if (imagekit::Image::PixelBytesFor(h.width, h.height, kitBits) > imagekit::Image::kMaxMemory) {
-    return Refuse(image, "CXIMAGE_MAX_MEMORY exceeded");
+    return Refuse(image, imagekit::kMessageTooLarge);
   }
   if (palette && !(h.compression == kCompressionNone || (h.bits == 8 && h.compression == kCompressionRle8) ||
                    (h.bits == 4 && h.compression == kCompressionRle4))) {
@@ -195,13 +193,14 @@ bool Import(imagekit::Image& image, const uint8_t* data, int size, uint8_t* inPl
   int64_t maskOffset = 0;
   if (bitFields) {
     // A larger header holds the masks itself; after a 40-byte header they follow it.
-    maskOffset = h.headerBytes >= 52 ? kInfoHeaderBytes : h.headerBytes;
-    if (h.headerBytes < 52) offset += 12;
+    const bool masksInHeader = h.headerBytes >= kInfoHeaderBytes + platform::bmp::kBitFieldMaskBytes;
+    maskOffset = masksInHeader ? kInfoHeaderBytes : h.headerBytes;
+    if (!masksInHeader) offset += platform::bmp::kBitFieldMaskBytes;
   }
   if (offset > available) return Refuse(image, "bitmap data is truncated");
 
   const bool runLength = palette && h.compression != kCompressionNone;
-  const int64_t srcRowBytes = ((int64_t(h.bits) * h.width + 31) / 32) * 4;
+  const int64_t srcRowBytes = platform::bmp::PaddedRowBytes(h.width, h.bits);
   const bool copiesRows = !runLength && !(h.bits == 24 && h.compression != kCompressionNone);
   if (copiesRows && srcRowBytes * h.height > available - offset) {
     return Refuse(image, "bitmap data is truncated");
@@ -225,8 +224,7 @@ bool Import(imagekit::Image& image, const uint8_t* data, int size, uint8_t* inPl
     const int64_t copied = std::min<int64_t>(paletteEntries, int64_t(1) << h.bits);
     const uint8_t* table = data + h.headerBytes;
     for (int64_t i = 0; i < copied; ++i) {
-      const uint8_t* e = table + i * h.paletteEntryBytes;
-      image.Palette()[size_t(i)] = imagekit::PaletteEntry{e[0], e[1], e[2], 0};
+      image.Palette()[size_t(i)] = imagekit::ColourTableEntry(table + i * h.paletteEntryBytes);
     }
   }
 

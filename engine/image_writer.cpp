@@ -12,24 +12,16 @@
 #include "imagekit/image.h"
 #include "imagekit/text_drawing.h"
 #include "imagekit/transform.h"
+#include "platform/bmp_layout.h"
+#include "platform/resolution_units.h"
 
 namespace engine {
 
 namespace {
 
-constexpr int kFileHeaderBytes = 14;
-constexpr int kInfoHeaderBytes = 40;
+using platform::bmp::kFileHeaderBytes;
+using platform::bmp::kInfoHeaderBytes;
 constexpr int kMinDpi = 72;
-
-void WriteI32(unsigned char* p, int32_t v) {
-  const uint32_t u = uint32_t(v);
-  p[0] = uint8_t(u);
-  p[1] = uint8_t(u >> 8);
-  p[2] = uint8_t(u >> 16);
-  p[3] = uint8_t(u >> 24);
-}
-
-int PixelsPerMeter(int dpi) { return int(std::floor(dpi * 39.37007874015748 + 0.5)); }
 
 bool IsQuarterTurn(int rotation) { return rotation == 90 || rotation == 270; }
 
@@ -155,7 +147,7 @@ void CImageWriter::AttachBmpImage(unsigned char* image, int imageSize) {
                      ? image + kFileHeaderBytes
                      : nullptr;
   row_bytes_ = imagekit::Image::RowBytesFor(bitmap_width_, 24);
-  header_and_palette_bytes_ = kInfoHeaderBytes + 4 * PaletteColorCount(24);
+  header_and_palette_bytes_ = kInfoHeaderBytes + platform::bmp::kColourEntryBytes * PaletteColorCount(24);
   const int64_t rows = int64_t(bitmap_height_) * row_bytes_;
   // The import never reads past the image it was given, whatever the page size says.
   const int64_t available = page_header_ != nullptr ? int64_t(imageSize) - kFileHeaderBytes : 0;
@@ -179,13 +171,15 @@ int CImageWriter::PaletteColorCount(int bits) {
 void CImageWriter::SetDpiX(int dpi) {
   if (page_header_ == nullptr) return;
   dpi_x_ = std::max(dpi, kMinDpi);
-  WriteI32(page_header_ + 24, PixelsPerMeter(dpi_x_));
+  platform::bmp::PutLe32(page_header_ + platform::bmp::kXPixelsPerMetreAt,
+                         uint32_t(platform::PixelsPerMetre(dpi_x_)));
 }
 
 void CImageWriter::SetDpiY(int dpi) {
   if (page_header_ == nullptr) return;
   dpi_y_ = std::max(dpi, kMinDpi);
-  WriteI32(page_header_ + 28, PixelsPerMeter(dpi_y_));
+  platform::bmp::PutLe32(page_header_ + platform::bmp::kYPixelsPerMetreAt,
+                         uint32_t(platform::PixelsPerMetre(dpi_y_)));
 }
 
 void CImageWriter::SetQuality(int quality) { quality_ = std::clamp(quality, 1, 100); }

@@ -61,7 +61,7 @@ class CImageWriter {
   static int PaletteColorCount(int bits);
 
   // Without an attached page nothing happens. Values below 72 become 72; the page
-  // header gets the pixels per metre floor(dpi * 39.37007874015748 + 0.5).
+  // header gets the pixels per metre (platform::PixelsPerMetre).
   void SetDpiX(int dpi);
   void SetDpiY(int dpi);
   void SetQuality(int quality);  // clamped to 1..100

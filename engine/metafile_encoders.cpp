@@ -9,6 +9,7 @@
 #include "engine/image_writer.h"
 #include "imagekit/image.h"
 #include "imagekit/transform.h"
+#include "platform/bmp_layout.h"
 #include "platform/metafile_recorder.h"
 #include "platform/screen_metrics.h"
 
@@ -22,22 +23,16 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 
 // BITMAPINFOHEADER and colour table of a kit image.
 std::vector<uint8_t> BitmapInfo(const imagekit::Image& image) {
-  std::vector<uint8_t> info(40, 0);
-  auto put32 = [&info](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) info[at + i] = uint8_t(v >> (8 * i));
-  };
-  put32(0, 40);
-  put32(4, uint32_t(image.Width()));
-  put32(8, uint32_t(image.Height()));
-  info[12] = 1;
-  info[14] = uint8_t(image.Bpp());
-  put32(20, uint32_t(image.ImageBytes()));
-  put32(24, uint32_t(image.XPixelsPerMeter()));
-  put32(28, uint32_t(image.YPixelsPerMeter()));
-  put32(32, uint32_t(image.Palette().size()));
-  for (const imagekit::PaletteEntry& e : image.Palette()) {
-    info.insert(info.end(), {e.blue, e.green, e.red, 0});
-  }
+  std::vector<uint8_t> info(platform::bmp::kInfoHeaderBytes);
+  platform::bmp::WriteInfoHeader(info.data(), {.width = uint32_t(image.Width()),
+                                               .height = uint32_t(image.Height()),
+                                               .bitCount = uint32_t(image.Bpp()),
+                                               .imageBytes = uint32_t(image.ImageBytes()),
+                                               .xPixelsPerMetre = uint32_t(image.XPixelsPerMeter()),
+                                               .yPixelsPerMetre = uint32_t(image.YPixelsPerMeter()),
+                                               .coloursUsed = uint32_t(image.Palette().size())});
+  const std::vector<uint8_t> colourTable = imagekit::ColourTable(image.Palette());
+  info.insert(info.end(), colourTable.begin(), colourTable.end());
   return info;
 }
 

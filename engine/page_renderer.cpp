@@ -9,6 +9,7 @@
 #include "engine/pdfkit/kit_config.h"
 #include "engine/pdfkit/pdf_document.h"
 #include "engine/pdfkit/raster_output_device.h"
+#include "platform/resolution_units.h"
 
 namespace engine {
 namespace {
@@ -24,7 +25,7 @@ std::unique_ptr<GooString> KitString(const char* text) {
 
 // Pixels of a page edge of `points` at `dpi`, laid out as poppler lays out its raster.
 bool PagePixels(double points, double dpi, int* pixels) {
-  const double exact = dpi / 72.0 * points + 0.5;
+  const double exact = dpi / platform::kPointsPerInch * points + 0.5;
   if (!(exact < INT_MAX)) return false;
   *pixels = exact < 1 ? 1 : static_cast<int>(exact);
   return true;
@@ -96,8 +97,8 @@ void CPageRenderer::Close() {
 }
 
 void CPageRenderer::UpdateScale() {
-  scaleX_ = (zoom_ * 0.01) * (dpiX_ * 0.013888888888888888);
-  scaleY_ = (zoom_ * 0.01) * (dpiY_ * 0.013888888888888888);
+  scaleX_ = (zoom_ * 0.01) * (dpiX_ * platform::kInchesPerPoint);
+  scaleY_ = (zoom_ * 0.01) * (dpiY_ * platform::kInchesPerPoint);
 }
 
 bool CPageRenderer::SetRenderOption(RenderOption type, int a, int b) {
@@ -145,8 +146,8 @@ bool CPageRenderer::RenderPage(int page) {
   pageReady_ = false;
   stopped_ = false;
   if (!document_ || page < 1 || page > GetPageCount()) return false;
-  double hDPI = zoom_ == 100 ? dpiX_ : scaleX_ * 72;
-  double vDPI = zoom_ == 100 ? dpiY_ : scaleY_ * 72;
+  double hDPI = zoom_ == 100 ? dpiX_ : scaleX_ * platform::kPointsPerInch;
+  double vDPI = zoom_ == 100 ? dpiY_ : scaleY_ * platform::kPointsPerInch;
 
   // poppler draws nothing for a page whose tree entry is damaged and leaves a 1x1
   // raster behind; such a page fails instead.
@@ -171,8 +172,8 @@ bool CPageRenderer::RenderPage(int page) {
   int limitWidth = width;
   int limitHeight = height;
   if (device_->ClampPageSize(hDPI, vDPI, &limitWidth, &limitHeight)) {
-    const double factor = std::min(limitWidth / (hDPI / 72.0 * rasterPointsWide),
-                                   limitHeight / (vDPI / 72.0 * rasterPointsHigh));
+    const double factor = std::min(limitWidth / (hDPI / platform::kPointsPerInch * rasterPointsWide),
+                                   limitHeight / (vDPI / platform::kPointsPerInch * rasterPointsHigh));
     hDPI *= factor;
     vDPI *= factor;
     device_->pageClamped = 0;

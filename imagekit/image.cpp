@@ -4,11 +4,17 @@
 #include <new>
 #include <utility>
 
+#include "imagekit/kit_messages.h"
+#include "platform/resolution_units.h"
+
 namespace imagekit {
 
-namespace {
-int PixelsPerMeter(int dpi) { return int(std::floor(dpi * 39.37007874015748 + 0.5)); }
-}  // namespace
+std::vector<uint8_t> ColourTable(const std::vector<PaletteEntry>& palette) {
+  std::vector<uint8_t> table;
+  table.reserve(palette.size() * 4);
+  for (const PaletteEntry& e : palette) table.insert(table.end(), {e.blue, e.green, e.red, 0});
+  return table;
+}
 
 bool Image::Create(int width, int height, int bpp) { return Allocate(width, height, bpp, true); }
 
@@ -16,14 +22,14 @@ bool Image::CreateForOverwrite(int width, int height, int bpp) { return Allocate
 
 bool Image::Shape(int width, int height, int bpp) {
   if (width <= 0 || height <= 0) {
-    SetLastError("CxImage::Create : width and height must be greater than zero");
+    SetLastError(kMessageBadSize);
     return false;
   }
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) bpp = 24;
   // Refuse before multiplying into a size_t that could wrap; row padding counts, since
   // it is allocated too.
   if (PixelBytesFor(width, height, bpp) > kMaxMemory) {
-    SetLastError("CXIMAGE_MAX_MEMORY exceeded");
+    SetLastError(kMessageTooLarge);
     return false;
   }
   width_ = width;
@@ -48,7 +54,7 @@ bool Image::Allocate(int width, int height, int bpp, bool zeroPixels) {
     palette_.assign(bpp_ <= 8 ? size_t(1) << bpp_ : 0, PaletteEntry{});
   } catch (const std::bad_alloc&) {
     Destroy();
-    SetLastError("CxImage::Create can't allocate memory");
+    SetLastError(kMessageNoMemory);
     return false;
   }
   return true;
@@ -65,7 +71,7 @@ bool Image::Borrow(uint8_t* rows, int width, int height, int bpp) {
     palette_.assign(bpp_ <= 8 ? size_t(1) << bpp_ : 0, PaletteEntry{});
   } catch (const std::bad_alloc&) {
     Destroy();
-    SetLastError("CxImage::Create can't allocate memory");
+    SetLastError(kMessageNoMemory);
     return false;
   }
   borrowed_ = rows;
@@ -99,10 +105,14 @@ void Image::SetGreyPalette() {
 uint8_t Image::PixelIndex(int x, int y) const {
   const uint8_t* row = Row(y);
   switch (bpp_) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-    case 8: return row[x];
-    default: return 0;
+    case 1:
+      return (row[x >> 3] >> (7 - (x & 7))) & 1;
+    case 4:
+      return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+    case 8:
+      return row[x];
+    default:
+      return 0;
   }
 }
 
@@ -118,8 +128,11 @@ void Image::SetPixelIndex(int x, int y, uint8_t index) {
       row[x >> 1] = (x & 1) ? uint8_t((row[x >> 1] & 0xF0) | (index & 0x0F))
                             : uint8_t((row[x >> 1] & 0x0F) | (index << 4));
       break;
-    case 8: row[x] = index; break;
-    default: break;
+    case 8:
+      row[x] = index;
+      break;
+    default:
+      break;
   }
 }
 
@@ -133,8 +146,8 @@ PaletteEntry Image::PixelColor(int x, int y) const {
 
 void Image::SetXDpi(int dpi) { x_dpi_ = dpi <= 0 ? 96 : dpi; }
 void Image::SetYDpi(int dpi) { y_dpi_ = dpi <= 0 ? 96 : dpi; }
-int Image::XPixelsPerMeter() const { return PixelsPerMeter(x_dpi_); }
-int Image::YPixelsPerMeter() const { return PixelsPerMeter(y_dpi_); }
+int Image::XPixelsPerMeter() const { return platform::PixelsPerMetre(x_dpi_); }
+int Image::YPixelsPerMeter() const { return platform::PixelsPerMetre(y_dpi_); }
 
 void Image::Transfer(Image& other) {
   pixels_.swap(other.pixels_);

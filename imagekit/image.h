@@ -20,6 +20,13 @@ struct PaletteEntry {
   friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
 };
 
+// The palette as a BMP colour table: blue, green, red and 0 for each entry.
+std::vector<uint8_t> ColourTable(const std::vector<PaletteEntry>& palette);
+// The entry a colour table holds at entry: blue, green, red (a fourth byte is not read).
+inline PaletteEntry ColourTableEntry(const uint8_t* entry) {
+  return PaletteEntry{entry[0], entry[1], entry[2], 0};
+}
+
 // Width x height pixels of 1, 4, 8 (palette) or 24 (blue, green, red) bits.
 // Rows are stored bottom-up, each padded to a multiple of 4 bytes: Row(0) is the
 // bottom row of the picture, exactly as in a BMP file. Palette images always carry
@@ -86,7 +93,7 @@ class Image {
   void SetYDpi(int dpi);
   int XDpi() const { return x_dpi_; }
   int YDpi() const { return y_dpi_; }
-  // floor(dpi * 39.37007874015748 + 0.5)
+  // platform::PixelsPerMetre of the resolution
   int XPixelsPerMeter() const;
   int YPixelsPerMeter() const;
 

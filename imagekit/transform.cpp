@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imagekit/kit_messages.h"
 #include "imagekit/nearest_entry.h"
 #include "imagekit/pixel_access.h"
 
@@ -345,7 +346,7 @@ bool RotateFree(Image& image, float degrees) {
   const double newWidth = std::floor(std::fabs(width * cosine) + std::fabs(height * sine) + 0.5);
   const double newHeight = std::floor(std::fabs(width * sine) + std::fabs(height * cosine) + 0.5);
   if (newWidth > 2147483647.0 || newHeight > 2147483647.0) {
-    image.SetLastError("CXIMAGE_MAX_MEMORY exceeded");
+    image.SetLastError(kMessageTooLarge);
     return false;
   }
   Image turned;

@@ -5,8 +5,12 @@
 #include <new>
 #include <vector>
 
+#include "platform/bmp_layout.h"
+
 namespace pdfkit {
 namespace {
+
+static_assert(SplashBitmap::kHeaderSize == platform::bmp::kHeaderBytes);
 
 // Raster-layout bytes per row before padding to the row pad; -1 for a width no row
 // can hold.
@@ -31,16 +35,6 @@ int BitsPerPixel(SplashColorMode mode) {
     default:
       return 24;
   }
-}
-
-void PutLe16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-
-void PutLe32(uint8_t* p, uint32_t v) {
-  PutLe16(p, v);
-  PutLe16(p + 2, v >> 16);
 }
 
 int64_t PaddedRowFor(int rowSize) { return (int64_t{rowSize < 0 ? -rowSize : rowSize} + 3) / 4 * 4; }
@@ -113,18 +107,12 @@ SplashBitmap::~SplashBitmap() = default;
 void SplashBitmap::writeBmpHeaders(uint8_t* destination, int bitsPerPixel, int width, int height,
                                    int rowSize) {
   const uint32_t imageBytes = static_cast<uint32_t>(int64_t{height} * PaddedRowFor(rowSize));
-  uint8_t* p = destination;
-  std::memset(p, 0, kHeaderSize);
-  p[0] = 'B';
-  p[1] = 'M';
-  PutLe32(p + 2, kHeaderSize + imageBytes);
-  PutLe32(p + 10, kHeaderSize);
-  PutLe32(p + 14, 40);
-  PutLe32(p + 18, static_cast<uint32_t>(width));
-  PutLe32(p + 22, static_cast<uint32_t>(height));
-  PutLe16(p + 26, 1);
-  PutLe16(p + 28, static_cast<uint32_t>(bitsPerPixel));
-  PutLe32(p + 34, imageBytes);
+  platform::bmp::WriteFileHeader(destination, kHeaderSize + imageBytes, kHeaderSize);
+  platform::bmp::WriteInfoHeader(destination + platform::bmp::kFileHeaderBytes,
+                                 {.width = static_cast<uint32_t>(width),
+                                  .height = static_cast<uint32_t>(height),
+                                  .bitCount = static_cast<uint32_t>(bitsPerPixel),
+                                  .imageBytes = imageBytes});
 }
 
 int SplashBitmap::PageBmpSize() const {

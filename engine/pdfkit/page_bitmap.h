@@ -23,7 +23,9 @@ namespace pdfkit {
 // held in one allocation.
 class SplashBitmap {
  public:
-  static constexpr int kHeaderSize = 54;
+  static constexpr int kHeaderSize = 54;  // the BMP file and information headers
+  // 100 KiB after the rows, as the page bitmap has always been laid out: room a later
+  // page of a slightly larger size takes without a new allocation (Resize).
   static constexpr int kSpareBytes = 102400;
   static constexpr int kConvertedMarker = 888;
 

@@ -7,6 +7,7 @@
 
 #include "GfxState.h"
 #include "PDFDoc.h"
+#include "platform/resolution_units.h"
 #include "splash/Splash.h"
 #include "splash/SplashBitmap.h"
 
@@ -80,9 +81,8 @@ int RasterOutputDevice::ClampPageSize(double hDPI, double vDPI, int* width, int*
   pageClamped = 0;
   // 1/72 rounded to a double: at some resolutions the clamped size lies one pixel below
   // the exact product (29999 rather than 30000 at 150 dpi).
-  const double c = 1.0 / 72.0;
-  const double kx = hDPI * c;
-  const double ky = vDPI * c;
+  const double kx = hDPI * platform::kInchesPerPoint;
+  const double ky = vDPI * platform::kInchesPerPoint;
   if (*width / kx > kMaxPagePoints) {
     *width = static_cast<int>(kx * kMaxPagePoints);
     pageClamped = 1;
@@ -122,7 +122,8 @@ bool RasterOutputDevice::CopyFinishedRaster(bool composite) {
   const int width = source->getWidth();
   const int height = source->getHeight();
   try {
-    const bool sameSize = pageRaster_ && pageRaster_->getWidth() == width && pageRaster_->getHeight() == height;
+    const bool sameSize =
+        pageRaster_ && pageRaster_->getWidth() == width && pageRaster_->getHeight() == height;
     // A page of another size, such as a turned one, fits the allocation more often than
     // not: a new one would cost the kernel's zeroing of every byte.
     if (!sameSize && !(pageRaster_ && pageRaster_->Resize(width, height))) {
