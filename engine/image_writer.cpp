@@ -89,70 +89,70 @@ int NormaliseRotation(int angle) {
   return angle >= 360 ? angle % 360 : angle;
 }
 
-CImageWriter::CImageWriter() : tiff_image_(std::make_unique<TiffImage>()) {}
+CImageWriter::CImageWriter() : tiffImage_(std::make_unique<TiffImage>()) {}
 
 CImageWriter::~CImageWriter() {
   // The TIFF writer lets go of the merged file before the file is closed; every page
   // was completed when it was appended.
-  tiff_image_->CloseMerged();
-  if (merged_file_ != nullptr) std::fclose(merged_file_);
+  tiffImage_->CloseMerged();
+  if (mergedFile_ != nullptr) std::fclose(mergedFile_);
   // A merged file that never received a complete page goes with its temporary name.
-  merged_staging_.reset();
+  mergedStaging_.reset();
 }
 
 void CImageWriter::Setup(int width, int height, int colorBits, bool grey, bool /*reserved*/,
                          int /*background*/, int format, const char* path, unsigned char* image,
                          int imageSize, bool multiPage, int targetWidth, int targetHeight) {
-  bitmap_width_ = width;
-  bitmap_height_ = height;
+  bitmapWidth_ = width;
+  bitmapHeight_ = height;
   format_ = format;
-  multi_page_ = multiPage;
-  target_width_ = targetWidth;
-  target_height_ = targetHeight;
+  multiPage_ = multiPage;
+  targetWidth_ = targetWidth;
+  targetHeight_ = targetHeight;
   grey_ = grey;
   const bool paletteDepth = colorBits == IMG_BITS_1 || colorBits == IMG_BITS_4 || colorBits == IMG_BITS_8;
   switch (format) {
     case IMG_FMT_JPG:
-      palette_bits_ = 0;
+      paletteBits_ = 0;
       if (colorBits == IMG_BITS_8) grey_ = true;
       break;
     case IMG_FMT_TGA:
-      palette_bits_ = colorBits == IMG_BITS_8 ? 8 : 0;
+      paletteBits_ = colorBits == IMG_BITS_8 ? 8 : 0;
       break;
     case IMG_FMT_JP2:
     case IMG_FMT_RAS:
     case IMG_FMT_JPC:
-      palette_bits_ = 0;
+      paletteBits_ = 0;
       break;
     case IMG_FMT_GIF:
-      palette_bits_ = paletteDepth ? colorBits : 8;
+      paletteBits_ = paletteDepth ? colorBits : 8;
       break;
     case IMG_FMT_EMF:
     case IMG_FMT_WMF:
-      palette_bits_ = 0;
+      paletteBits_ = 0;
       grey_ = false;
       break;
     default:
-      palette_bits_ = paletteDepth ? colorBits : 0;
+      paletteBits_ = paletteDepth ? colorBits : 0;
       break;
   }
-  if (path != nullptr) output_path_ = path;
+  if (path != nullptr) outputPath_ = path;
   AttachBmpImage(image, imageSize);
-  SetDpiX(dpi_x_);
-  SetDpiY(dpi_y_);
+  SetDpiX(dpiX_);
+  SetDpiY(dpiY_);
 }
 
 void CImageWriter::AttachBmpImage(unsigned char* image, int imageSize) {
-  page_header_ = image != nullptr && imageSize >= kFileHeaderBytes + kInfoHeaderBytes
+  pageHeader_ = image != nullptr && imageSize >= kFileHeaderBytes + kInfoHeaderBytes
                      ? image + kFileHeaderBytes
                      : nullptr;
-  row_bytes_ = imagekit::Image::RowBytesFor(bitmap_width_, 24);
-  header_and_palette_bytes_ = kInfoHeaderBytes + platform::bmp::kColourEntryBytes * PaletteColorCount(24);
-  const int64_t rows = int64_t(bitmap_height_) * row_bytes_;
+  rowBytes_ = imagekit::Image::RowBytesFor(bitmapWidth_, 24);
+  headerAndPaletteBytes_ = kInfoHeaderBytes + platform::bmp::kColourEntryBytes * PaletteColorCount(24);
+  const int64_t rows = int64_t(bitmapHeight_) * rowBytes_;
   // The import never reads past the image it was given, whatever the page size says.
-  const int64_t available = page_header_ != nullptr ? int64_t(imageSize) - kFileHeaderBytes : 0;
-  image_bytes_ =
-      int(std::clamp<int64_t>(std::min(rows, available - header_and_palette_bytes_), 0, INT32_MAX));
+  const int64_t available = pageHeader_ != nullptr ? int64_t(imageSize) - kFileHeaderBytes : 0;
+  imageBytes_ =
+      int(std::clamp<int64_t>(std::min(rows, available - headerAndPaletteBytes_), 0, INT32_MAX));
 }
 
 int CImageWriter::PaletteColorCount(int bits) {
@@ -169,26 +169,26 @@ int CImageWriter::PaletteColorCount(int bits) {
 }
 
 void CImageWriter::SetDpiX(int dpi) {
-  if (page_header_ == nullptr) return;
-  dpi_x_ = std::max(dpi, kMinDpi);
-  platform::bmp::PutLe32(page_header_ + platform::bmp::kXPixelsPerMetreAt,
-                         uint32_t(platform::PixelsPerMetre(dpi_x_)));
+  if (pageHeader_ == nullptr) return;
+  dpiX_ = std::max(dpi, kMinDpi);
+  platform::bmp::PutLe32(pageHeader_ + platform::bmp::kXPixelsPerMetreAt,
+                         uint32_t(platform::PixelsPerMetre(dpiX_)));
 }
 
 void CImageWriter::SetDpiY(int dpi) {
-  if (page_header_ == nullptr) return;
-  dpi_y_ = std::max(dpi, kMinDpi);
-  platform::bmp::PutLe32(page_header_ + platform::bmp::kYPixelsPerMetreAt,
-                         uint32_t(platform::PixelsPerMetre(dpi_y_)));
+  if (pageHeader_ == nullptr) return;
+  dpiY_ = std::max(dpi, kMinDpi);
+  platform::bmp::PutLe32(pageHeader_ + platform::bmp::kYPixelsPerMetreAt,
+                         uint32_t(platform::PixelsPerMetre(dpiY_)));
 }
 
 void CImageWriter::SetQuality(int quality) { quality_ = std::clamp(quality, 1, 100); }
 
-void CImageWriter::SetTiffCompression(int code) { tiff_compression_ = code; }
+void CImageWriter::SetTiffCompression(int code) { tiffCompression_ = code; }
 
 void CImageWriter::SetOutputSize(int width, int height) {
-  if (width > 0) output_width_ = width;
-  if (height > 0) output_height_ = height;
+  if (width > 0) outputWidth_ = width;
+  if (height > 0) outputHeight_ = height;
 }
 
 void CImageWriter::SetRotation(int angle) { rotation_ = NormaliseRotation(angle); }
@@ -198,11 +198,11 @@ void CImageWriter::SetTextStamp(const TextStamp& stamp) {
   stamp_.on = 1;
 }
 
-void CImageWriter::SetJpegMode(int mode) { jpeg_mode_ = mode; }
+void CImageWriter::SetJpegMode(int mode) { jpegMode_ = mode; }
 
 bool CImageWriter::Save(const char* path) {
   // Merged pages go to the one merged file, which keeps its earlier pages by itself.
-  if (format_ == IMG_FMT_TIF && multi_page_) return SaveTif(path);
+  if (format_ == IMG_FMT_TIF && multiPage_) return SaveTif(path);
   if (path == nullptr) return false;
   StagedFile file(path);
   if (file.path().empty()) return false;
@@ -239,18 +239,18 @@ bool CImageWriter::SaveInFormat(const char* path) {
 }
 
 bool CImageWriter::ImportPage(imagekit::Image& image) const {
-  if (page_header_ == nullptr) {
+  if (pageHeader_ == nullptr) {
     image.Destroy();
     image.SetLastError("no page image");
     return false;
   }
   // The page belongs to the renderer and is not needed once written: the writer's
   // steps work on its rows in place.
-  return ImportDibInPlace(image, page_header_, header_and_palette_bytes_ + image_bytes_);
+  return ImportDibInPlace(image, pageHeader_, headerAndPaletteBytes_ + imageBytes_);
 }
 
 void CImageWriter::ApplyPaletteColourStep(imagekit::Image& image) const {
-  if ((palette_bits_ == 4 || palette_bits_ == 8) && grey_) imagekit::ConvertToGrey(image);
+  if ((paletteBits_ == 4 || paletteBits_ == 8) && grey_) imagekit::ConvertToGrey(image);
   ReduceColors(image);
 }
 
@@ -271,8 +271,8 @@ void CImageWriter::ResizeAndLabel(imagekit::Image& image) const {
 CImageWriter::Resolution CImageWriter::WrittenResolution(int width, int height, int turnedWidth,
                                                          int turnedHeight) const {
   const bool quarter = IsQuarterTurn(rotation_);
-  const double askedX = quarter ? dpi_y_ : dpi_x_;
-  const double askedY = quarter ? dpi_x_ : dpi_y_;
+  const double askedX = quarter ? dpiY_ : dpiX_;
+  const double askedY = quarter ? dpiX_ : dpiY_;
   if (OutputSizeChoosesPixels()) return Resolution{int(askedX), int(askedY)};
   // Pixels per page pixel at the asked resolution, along one axis of the written image.
   auto scale = [](double written, double turned, double reference, double target) {
@@ -287,23 +287,23 @@ CImageWriter::Resolution CImageWriter::WrittenResolution(int width, int height, 
 }
 
 bool CImageWriter::OutputSizeChoosesPixels() const {
-  const int ow = output_width_;
-  const int oh = output_height_;
+  const int ow = outputWidth_;
+  const int oh = outputHeight_;
   return (ow > 1 && oh >= 1) || (ow == 1 && oh > 1);
 }
 
 void CImageWriter::ReduceColors(imagekit::Image& image) const {
-  if (palette_bits_ == 1) {
+  if (paletteBits_ == 1) {
     imagekit::DecreaseBpp(image, 1, nullptr, 2);
     return;
   }
-  if (palette_bits_ != 4 && palette_bits_ != 8) return;
-  const int colours = PaletteColorCount(palette_bits_);
-  imagekit::OctreeQuantiser quantiser(colours, palette_bits_ == 4 ? 8 : 7);
+  if (paletteBits_ != 4 && paletteBits_ != 8) return;
+  const int colours = PaletteColorCount(paletteBits_);
+  imagekit::OctreeQuantiser quantiser(colours, paletteBits_ == 4 ? 8 : 7);
   quantiser.ProcessImage(image);
   std::vector<imagekit::PaletteEntry> table(static_cast<size_t>(colours));
   quantiser.BuildColourTable(table.data(), colours);
-  imagekit::DecreaseBpp(image, palette_bits_, table.data(), colours);
+  imagekit::DecreaseBpp(image, paletteBits_, table.data(), colours);
 }
 
 void CImageWriter::ApplyRotation(imagekit::Image& image) const {
@@ -340,15 +340,15 @@ void CImageWriter::DrawTextStamp(imagekit::Image& image) const {
   imagekit::DrawText(image, origin.x, origin.y, stamp_.text, colour, font);
 }
 
-int CImageWriter::ReferenceWidth() const { return IsQuarterTurn(rotation_) ? bitmap_height_ : bitmap_width_; }
+int CImageWriter::ReferenceWidth() const { return IsQuarterTurn(rotation_) ? bitmapHeight_ : bitmapWidth_; }
 int CImageWriter::ReferenceHeight() const {
-  return IsQuarterTurn(rotation_) ? bitmap_width_ : bitmap_height_;
+  return IsQuarterTurn(rotation_) ? bitmapWidth_ : bitmapHeight_;
 }
 int CImageWriter::TargetWidthAfterRotation() const {
-  return IsQuarterTurn(rotation_) ? target_height_ : target_width_;
+  return IsQuarterTurn(rotation_) ? targetHeight_ : targetWidth_;
 }
 int CImageWriter::TargetHeightAfterRotation() const {
-  return IsQuarterTurn(rotation_) ? target_width_ : target_height_;
+  return IsQuarterTurn(rotation_) ? targetWidth_ : targetHeight_;
 }
 
 void CImageWriter::ApplyOutputSize(imagekit::Image& image) const {
@@ -357,8 +357,8 @@ void CImageWriter::ApplyOutputSize(imagekit::Image& image) const {
   const int64_t w = image.Width();
   const int64_t h = image.Height();
   if (w <= 0 || h <= 0) return;
-  const int ow = output_width_;
-  const int oh = output_height_;
+  const int ow = outputWidth_;
+  const int oh = outputHeight_;
   if (ow > 1 && oh == 1) {
     imagekit::Resample(image, ow, RoundedSide(double(int64_t(ow) * h) / double(w)));
   }
@@ -382,7 +382,7 @@ void CImageWriter::ApplyOutputSize(imagekit::Image& image) const {
 }
 
 int CImageWriter::TiffCompressionValue() const {
-  const int depth = (palette_bits_ == 1 || palette_bits_ == 4 || palette_bits_ == 8) ? palette_bits_ : 24;
+  const int depth = (paletteBits_ == 1 || paletteBits_ == 4 || paletteBits_ == 8) ? paletteBits_ : 24;
   // Columns: 1, 4, 8 and 24 bits.
   auto pick = [depth](int one, int four, int eight, int truecolour) {
     switch (depth) {
@@ -398,7 +398,7 @@ int CImageWriter::TiffCompressionValue() const {
   };
   constexpr int kNone = 1, kHuffman = 2, kGroup3 = 3, kGroup4 = 4, kLzw = 5, kPackBits = 32773;
   constexpr int kJpeg = TIFF_CODEC_JPEG_YCBCR;
-  switch (tiff_compression_) {
+  switch (tiffCompression_) {
     case IMG_TIFF_NONE:
       return kNone;
     case IMG_TIFF_LZW:

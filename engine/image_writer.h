@@ -102,11 +102,11 @@ class CImageWriter {
   void ApplyOutputSize(imagekit::Image& image) const;
 
   // Read-only views of the settings, for the image job's checks and for tests.
-  int dpiX() const { return dpi_x_; }
-  int dpiY() const { return dpi_y_; }
+  int dpiX() const { return dpiX_; }
+  int dpiY() const { return dpiY_; }
   int quality() const { return quality_; }
   int rotation() const { return rotation_; }
-  int paletteBits() const { return palette_bits_; }
+  int paletteBits() const { return paletteBits_; }
   bool greyFlag() const { return grey_; }
 
  private:
@@ -154,31 +154,31 @@ class CImageWriter {
   // The encoder of the format, writing straight to path.
   bool SaveInFormat(const char* path);
 
-  unsigned char* page_header_ = nullptr;  // borrowed: the page image's information header
-  std::string output_path_;
+  unsigned char* pageHeader_ = nullptr;  // borrowed: the page image's information header
+  std::string outputPath_;
   int format_ = 0;
-  int bitmap_width_ = 0;
-  int bitmap_height_ = 0;
-  int dpi_x_ = 72;
-  int dpi_y_ = 72;
+  int bitmapWidth_ = 0;
+  int bitmapHeight_ = 0;
+  int dpiX_ = 72;
+  int dpiY_ = 72;
   int quality_ = 75;
-  int tiff_compression_ = IMG_TIFF_AUTO;
+  int tiffCompression_ = IMG_TIFF_AUTO;
   bool grey_ = false;
-  bool multi_page_ = false;
-  int target_width_ = 0;
-  int target_height_ = 0;
+  bool multiPage_ = false;
+  int targetWidth_ = 0;
+  int targetHeight_ = 0;
   int rotation_ = 0;
-  int output_width_ = 0;
-  int output_height_ = 0;
-  int header_and_palette_bytes_ = 0;
-  int image_bytes_ = 0;
-  int row_bytes_ = 0;
-  int palette_bits_ = 0;
-  std::unique_ptr<StagedFile> merged_staging_;  // the merged file's name until its first page
-  std::FILE* merged_file_ = nullptr;            // owned; the merged TIFF file
-  std::unique_ptr<TiffImage> tiff_image_;
+  int outputWidth_ = 0;
+  int outputHeight_ = 0;
+  int headerAndPaletteBytes_ = 0;
+  int imageBytes_ = 0;
+  int rowBytes_ = 0;
+  int paletteBits_ = 0;
+  std::unique_ptr<StagedFile> mergedStaging_;  // the merged file's name until its first page
+  std::FILE* mergedFile_ = nullptr;            // owned; the merged TIFF file
+  std::unique_ptr<TiffImage> tiffImage_;
   TextStamp stamp_;
-  int jpeg_mode_ = 0;
+  int jpegMode_ = 0;
 };
 
 }  // namespace engine

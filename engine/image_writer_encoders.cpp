@@ -58,7 +58,7 @@ void CImageWriter::ApplyGreyStep(imagekit::Image& image) const {
 }
 
 void CImageWriter::ApplyTargaColourStep(imagekit::Image& image) const {
-  if (palette_bits_ != 8) return;
+  if (paletteBits_ != 8) return;
   if (grey_) {
     imagekit::ConvertToGrey(image);
   } else {
@@ -80,14 +80,14 @@ bool CImageWriter::SavePcx(const char* path) {
 }
 
 bool CImageWriter::SaveGif(const char* path) {
-  const imagekit::GifCoding coding = GifCodingFor(tiff_compression_);
+  const imagekit::GifCoding coding = GifCodingFor(tiffCompression_);
   return SaveRaster(
       path, &CImageWriter::ApplyPaletteColourStep,
       [coding](const imagekit::Image& image, std::FILE* f) { return imagekit::WriteGif(image, f, coding); });
 }
 
 bool CImageWriter::SaveJpg(const char* path) {
-  const imagekit::JpegOptions options{.quality = quality_, .coding = JpegCodingFor(jpeg_mode_)};
+  const imagekit::JpegOptions options{.quality = quality_, .coding = JpegCodingFor(jpegMode_)};
   return SaveRaster(path, &CImageWriter::ApplyGreyStep,
                     [&options](const imagekit::Image& image, std::FILE* f) {
                       return imagekit::WriteJpeg(image, f, options);
@@ -117,35 +117,35 @@ bool CImageWriter::SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind) {
 }
 
 bool CImageWriter::SaveTif(const char* path) {
-  if (multi_page_ && merged_file_ == nullptr) {
+  if (multiPage_ && mergedFile_ == nullptr) {
     // Opened once, under a temporary name; a page whose file does not open is left out
     // and the next merged page tries again.
     if (path == nullptr) return false;
-    merged_staging_ = std::make_unique<StagedFile>(path);
-    if (merged_staging_->path().empty() ||
-        (merged_file_ = std::fopen(merged_staging_->path().c_str(), "w+b")) == nullptr) {
-      merged_staging_.reset();
+    mergedStaging_ = std::make_unique<StagedFile>(path);
+    if (mergedStaging_->path().empty() ||
+        (mergedFile_ = std::fopen(mergedStaging_->path().c_str(), "w+b")) == nullptr) {
+      mergedStaging_.reset();
       return false;
     }
   }
-  imagekit::Image& image = tiff_image_->image();
+  imagekit::Image& image = tiffImage_->image();
   if (!ImportPage(image)) return false;
   TurnAndStamp(image);
-  const bool jpegPalette = palette_bits_ == 8 && tiff_compression_ == IMG_TIFF_JPEG;
+  const bool jpegPalette = paletteBits_ == 8 && tiffCompression_ == IMG_TIFF_JPEG;
   const bool grey = grey_ || jpegPalette;  // a JPEG-coded 8-bit page is always grey
-  if (palette_bits_ == 1 || palette_bits_ == 4 || palette_bits_ == 8) {
-    if (grey && palette_bits_ != 1) imagekit::ConvertToGrey(image);
+  if (paletteBits_ == 1 || paletteBits_ == 4 || paletteBits_ == 8) {
+    if (grey && paletteBits_ != 1) imagekit::ConvertToGrey(image);
     if (!jpegPalette) ReduceColors(image);
   }
-  tiff_image_->coding().codecOption = TiffCompressionValue();
-  tiff_image_->coding().jpegQuality = quality_;
+  tiffImage_->coding().codecOption = TiffCompressionValue();
+  tiffImage_->coding().jpegQuality = quality_;
   ResizeAndLabel(image);
-  if (multi_page_) {
-    const bool appended = tiff_image_->Append(merged_file_);
+  if (multiPage_) {
+    const bool appended = tiffImage_->Append(mergedFile_);
     // The merged file replaces an earlier one only once it holds a complete page.
-    return appended && merged_staging_->Commit();
+    return appended && mergedStaging_->Commit();
   }
-  return path != nullptr && tiff_image_->SaveSinglePage(path);
+  return path != nullptr && tiffImage_->SaveSinglePage(path);
 }
 
 }  // namespace engine

@@ -63,7 +63,7 @@ class FileStream final : public TiffStream {
                            (whence == SEEK_END && offset == 0 && position_ == end_))) {
       return toff_t(position_);
     }
-    last_was_write_.reset();
+    lastWasWrite_.reset();
     const bool moved = fseeko(file_, off_t(offset), whence) == 0;
     position_ = ftello(file_);
     if (whence == SEEK_END && offset == 0 && moved) end_ = position_;
@@ -74,7 +74,7 @@ class FileStream final : public TiffStream {
     fseeko(file_, 0, SEEK_END);
     const off_t size = ftello(file_);
     fseeko(file_, here, SEEK_SET);
-    last_was_write_.reset();
+    lastWasWrite_.reset();
     position_ = ftello(file_);
     return toff_t(size);
   }
@@ -86,13 +86,13 @@ class FileStream final : public TiffStream {
 
  private:
   void Switch(bool write) {
-    if (last_was_write_.has_value() && *last_was_write_ != write) fseeko(file_, 0, SEEK_CUR);
-    last_was_write_ = write;
+    if (lastWasWrite_.has_value() && *lastWasWrite_ != write) fseeko(file_, 0, SEEK_CUR);
+    lastWasWrite_ = write;
   }
   std::FILE* file_;
   off_t position_;  // where the stream stands; -1 when unknown
   off_t end_;       // the file's size as far as this stream knows; -1 when unknown
-  std::optional<bool> last_was_write_;
+  std::optional<bool> lastWasWrite_;
 };
 
 class MemoryStream final : public TiffStream {
@@ -225,7 +225,7 @@ TiffImage::TiffImage() = default;
 
 TiffImage::~TiffImage() { CloseMerged(); }
 
-void TiffImage::CloseMerged() { merged_writer_.reset(); }
+void TiffImage::CloseMerged() { mergedWriter_.reset(); }
 
 bool TiffImage::SaveSinglePage(const std::string& path) {
   // Outlives the stream. libtiff hands over a strip (about 8 KiB) at a time; with
@@ -251,33 +251,33 @@ bool TiffImage::SaveSinglePage(const std::string& path) {
 }
 
 bool TiffImage::Append(std::FILE* merged) {
-  if (merged_writer_ == nullptr) {
+  if (mergedWriter_ == nullptr) {
     // After a failed page the file holds only complete pages again; the next page is
     // appended to them ("a" reads their directories from the header on) or starts the
     // file afresh.
-    const bool append = merged_pages_ > 0;
+    const bool append = mergedPages_ > 0;
     if (append) fseeko(merged, 0, SEEK_SET);
-    merged_writer_ = Writer::Open(std::make_unique<FileStream>(merged), append ? "a" : "w");
-    if (merged_writer_ == nullptr) {
+    mergedWriter_ = Writer::Open(std::make_unique<FileStream>(merged), append ? "a" : "w");
+    if (mergedWriter_ == nullptr) {
       image_.SetLastError(kSaveError);
       return false;
     }
   }
-  TIFF* tif = merged_writer_->tif;
-  const int page = merged_pages_ + 1;
+  TIFF* tif = mergedWriter_->tif;
+  const int page = mergedPages_ + 1;
   bool ok = EncodeTiffPage(tif, image_, coding_, true, page, page) && TIFFWriteDirectory(tif) == 1;
-  ok = merged_writer_->stream->Flush() && ok;
+  ok = mergedWriter_->stream->Flush() && ok;
   struct stat status {};
   if (ok && fstat(fileno(merged), &status) == 0) {
-    ++merged_pages_;
-    merged_bytes_ = status.st_size;
+    ++mergedPages_;
+    mergedBytes_ = status.st_size;
     return true;
   }
   // Leave the failed page out: its writer goes without writing anything more, and the file
   // is cut back to its complete pages, so that the next page finds room again.
-  merged_writer_->stream->discard = true;
-  merged_writer_.reset();
-  CutBackMergedFile(merged, merged_bytes_);
+  mergedWriter_->stream->discard = true;
+  mergedWriter_.reset();
+  CutBackMergedFile(merged, mergedBytes_);
   image_.SetLastError(kSaveError);
   return false;
 }

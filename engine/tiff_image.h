@@ -52,9 +52,9 @@ class TiffImage {
 
   imagekit::Image image_;
   TiffCoding coding_;
-  std::unique_ptr<Writer> merged_writer_;
-  int merged_pages_ = 0;
-  off_t merged_bytes_ = 0;  // size of the merged file with its complete pages
+  std::unique_ptr<Writer> mergedWriter_;
+  int mergedPages_ = 0;
+  off_t mergedBytes_ = 0;  // size of the merged file with its complete pages
 };
 
 }  // namespace engine

@@ -25,7 +25,7 @@ YCbCrConverter::YCbCrConverter() {
   // floats; this fixes the codes at the chroma extremes (cyan's Cr is 1, not 0).
   d1_ = float(1.0 / (2.0 - 2.0 * double(kCoefficients[2])));
   d2_ = float(1.0 / (2.0 - 2.0 * double(kCoefficients[0])));
-  zero_luma_code_ = ScaleToCode(0, kReferenceBlackWhite[0], kReferenceBlackWhite[1], 255);
+  zeroLumaCode_ = ScaleToCode(0, kReferenceBlackWhite[0], kReferenceBlackWhite[1], 255);
 }
 
 int YCbCrConverter::ScaleToCode(float f, float black, float white, int range) {
@@ -49,10 +49,10 @@ int YCbCrConverter::ConvertBlockToYCbCr(uint8_t* out, const uint8_t* rgb, int ro
       crSum += (float(red) - y) * d2_;
       out[n++] = uint8_t(ScaleToCode(y, kReferenceBlackWhite[0], kReferenceBlackWhite[1], 255));
     }
-    for (int c = columns; c < kHorizontalSampling; ++c) out[n++] = uint8_t(zero_luma_code_);
+    for (int c = columns; c < kHorizontalSampling; ++c) out[n++] = uint8_t(zeroLumaCode_);
   }
   for (int r = rows; r < kVerticalSampling; ++r) {
-    for (int c = 0; c < kHorizontalSampling; ++c) out[n++] = uint8_t(zero_luma_code_);
+    for (int c = 0; c < kHorizontalSampling; ++c) out[n++] = uint8_t(zeroLumaCode_);
   }
   const float count = float(rows * columns);
   out[n++] = uint8_t(ScaleToCode(cbSum / count, kReferenceBlackWhite[2], kReferenceBlackWhite[3], 127));

@@ -46,7 +46,7 @@ class YCbCrConverter {
   std::array<float, 256> blue_{};
   float d1_ = 0;  // blue-difference scale
   float d2_ = 0;  // red-difference scale
-  int zero_luma_code_ = 0;
+  int zeroLumaCode_ = 0;
 };
 
 // How one page is coded: the kit's TIFF codec option (0: by depth) and JPEG quality.

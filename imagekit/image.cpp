@@ -35,7 +35,7 @@ bool Image::Shape(int width, int height, int bpp) {
   width_ = width;
   height_ = height;
   bpp_ = bpp;
-  row_bytes_ = RowBytesFor(width, bpp);
+  rowBytes_ = RowBytesFor(width, bpp);
   return true;
 }
 
@@ -47,9 +47,9 @@ bool Image::Allocate(int width, int height, int bpp, bool zeroPixels) {
   }
   try {
     if (zeroPixels) {
-      pixels_.assign(size_t(row_bytes_) * size_t(height_), 0);
+      pixels_.assign(size_t(rowBytes_) * size_t(height_), 0);
     } else {
-      pixels_.resize(size_t(row_bytes_) * size_t(height_));
+      pixels_.resize(size_t(rowBytes_) * size_t(height_));
     }
     palette_.assign(bpp_ <= 8 ? size_t(1) << bpp_ : 0, PaletteEntry{});
   } catch (const std::bad_alloc&) {
@@ -82,7 +82,7 @@ void Image::Destroy() {
   PixelBuffer().swap(pixels_);
   borrowed_ = nullptr;
   palette_.clear();
-  width_ = height_ = bpp_ = row_bytes_ = 0;
+  width_ = height_ = bpp_ = rowBytes_ = 0;
 }
 
 bool Image::IsGrey() const {
@@ -144,10 +144,10 @@ PaletteEntry Image::PixelColor(int x, int y) const {
   return palette_[PixelIndex(x, y)];
 }
 
-void Image::SetXDpi(int dpi) { x_dpi_ = dpi <= 0 ? 96 : dpi; }
-void Image::SetYDpi(int dpi) { y_dpi_ = dpi <= 0 ? 96 : dpi; }
-int Image::XPixelsPerMeter() const { return platform::PixelsPerMetre(x_dpi_); }
-int Image::YPixelsPerMeter() const { return platform::PixelsPerMetre(y_dpi_); }
+void Image::SetXDpi(int dpi) { xDpi_ = dpi <= 0 ? 96 : dpi; }
+void Image::SetYDpi(int dpi) { yDpi_ = dpi <= 0 ? 96 : dpi; }
+int Image::XPixelsPerMeter() const { return platform::PixelsPerMetre(xDpi_); }
+int Image::YPixelsPerMeter() const { return platform::PixelsPerMetre(yDpi_); }
 
 void Image::Transfer(Image& other) {
   pixels_.swap(other.pixels_);
@@ -156,7 +156,7 @@ void Image::Transfer(Image& other) {
   width_ = other.width_;
   height_ = other.height_;
   bpp_ = other.bpp_;
-  row_bytes_ = other.row_bytes_;
+  rowBytes_ = other.rowBytes_;
   other.Destroy();
 }
 

@@ -62,18 +62,18 @@ class Image {
   bool IsGrey() const;  // 8 bits whose palette is the ramp i -> (i, i, i)
 
   // Bytes per stored row: ((bpp * width + 31) / 32) * 4.
-  int RowBytes() const { return row_bytes_; }
+  int RowBytes() const { return rowBytes_; }
   static int RowBytesFor(int width, int bpp) { return int(((int64_t(bpp) * width + 31) / 32) * 4); }
   // The pixel buffer of a width x height image: padded rows, so a 1-pixel-wide image
   // counts 4 bytes a row. Exact for any int sizes of 1 or more.
   static uint64_t PixelBytesFor(int64_t width, int64_t height, int bpp) {
     return ((uint64_t(bpp) * uint64_t(width) + 31) / 32) * 4 * uint64_t(height);
   }
-  size_t ImageBytes() const { return borrowed_ != nullptr ? size_t(row_bytes_) * height_ : pixels_.size(); }
+  size_t ImageBytes() const { return borrowed_ != nullptr ? size_t(rowBytes_) * height_ : pixels_.size(); }
 
   // Row y counted from the bottom of the picture (storage order).
-  uint8_t* Row(int y) { return Bits() + size_t(y) * row_bytes_; }
-  const uint8_t* Row(int y) const { return Bits() + size_t(y) * row_bytes_; }
+  uint8_t* Row(int y) { return Bits() + size_t(y) * rowBytes_; }
+  const uint8_t* Row(int y) const { return Bits() + size_t(y) * rowBytes_; }
   uint8_t* Bits() { return borrowed_ != nullptr ? borrowed_ : pixels_.data(); }
   const uint8_t* Bits() const { return borrowed_ != nullptr ? borrowed_ : pixels_.data(); }
 
@@ -91,14 +91,14 @@ class Image {
   // Resolution in dots per inch; a value of 0 or less is stored as 96.
   void SetXDpi(int dpi);
   void SetYDpi(int dpi);
-  int XDpi() const { return x_dpi_; }
-  int YDpi() const { return y_dpi_; }
+  int XDpi() const { return xDpi_; }
+  int YDpi() const { return yDpi_; }
   // platform::PixelsPerMetre of the resolution
   int XPixelsPerMeter() const;
   int YPixelsPerMeter() const;
 
-  const std::string& LastError() const { return last_error_; }
-  void SetLastError(std::string text) { last_error_ = std::move(text); }
+  const std::string& LastError() const { return lastError_; }
+  void SetLastError(std::string text) { lastError_ = std::move(text); }
 
   // Takes over another image's pixels, palette and size (resolution kept); used by
   // operations that build a new raster and then swap it in.
@@ -112,13 +112,13 @@ class Image {
   int width_ = 0;
   int height_ = 0;
   int bpp_ = 0;
-  int row_bytes_ = 0;
-  int x_dpi_ = 96;
-  int y_dpi_ = 96;
+  int rowBytes_ = 0;
+  int xDpi_ = 96;
+  int yDpi_ = 96;
   PixelBuffer pixels_;
   uint8_t* borrowed_ = nullptr;  // rows of someone else's (Borrow), else pixels_
   std::vector<PaletteEntry> palette_;
-  std::string last_error_;
+  std::string lastError_;
 };
 
 }  // namespace imagekit

@@ -28,10 +28,10 @@ int FarSquare(int value, int low, int span) {
 
 NearestEntry::NearestEntry(const PaletteEntry* entries, int count)
     : entries_(entries, entries + std::clamp(count, 0, 256)),
-      cell_start_(size_t(kCellsPerAxis) * kCellsPerAxis * kCellsPerAxis, -1),
-      cell_count_(cell_start_.size(), 0),
-      cache_colour_(size_t(1) << kCacheBits, 0xFFFFFFFFu),
-      cache_index_(size_t(1) << kCacheBits, 0) {
+      cellStart_(size_t(kCellsPerAxis) * kCellsPerAxis * kCellsPerAxis, -1),
+      cellCount_(cellStart_.size(), 0),
+      cacheColour_(size_t(1) << kCacheBits, 0xFFFFFFFFu),
+      cacheIndex_(size_t(1) << kCacheBits, 0) {
   // A repeated colour can never win over its first occurrence.
   for (size_t i = 0; i < entries_.size(); ++i) {
     const PaletteEntry& e = entries_[i];
@@ -70,22 +70,22 @@ void NearestEntry::BuildCell(int cell) {
     bound = std::min(bound, FarSquare(c.colour.blue, blue, kSpan) + FarSquare(c.colour.green, green, kSpan) +
                                 FarSquare(c.colour.red, red, kSpan));
   }
-  cell_start_[size_t(cell)] = int32_t(cell_candidates_.size());
+  cellStart_[size_t(cell)] = int32_t(cellCandidates_.size());
   for (const Candidate& c : distinct_) {
     const int near = NearSquare(c.colour.blue, blue, kSpan) + NearSquare(c.colour.green, green, kSpan) +
                      NearSquare(c.colour.red, red, kSpan);
-    if (near <= bound) cell_candidates_.push_back(c);
+    if (near <= bound) cellCandidates_.push_back(c);
   }
-  cell_count_[size_t(cell)] = uint16_t(cell_candidates_.size() - size_t(cell_start_[size_t(cell)]));
+  cellCount_[size_t(cell)] = uint16_t(cellCandidates_.size() - size_t(cellStart_[size_t(cell)]));
 }
 
 uint8_t NearestEntry::SearchCell(uint8_t blue, uint8_t green, uint8_t red) {
   if (distinct_.empty()) return 0;
   const int cell =
       ((red >> kCellShift) * kCellsPerAxis + (green >> kCellShift)) * kCellsPerAxis + (blue >> kCellShift);
-  if (cell_start_[size_t(cell)] < 0) BuildCell(cell);
-  const Candidate* candidate = cell_candidates_.data() + cell_start_[size_t(cell)];
-  const Candidate* end = candidate + cell_count_[size_t(cell)];
+  if (cellStart_[size_t(cell)] < 0) BuildCell(cell);
+  const Candidate* candidate = cellCandidates_.data() + cellStart_[size_t(cell)];
+  const Candidate* end = candidate + cellCount_[size_t(cell)];
   uint8_t best = candidate->index;
   int bestDistance = 1 << 30;
   for (; candidate != end; ++candidate) {

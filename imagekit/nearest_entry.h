@@ -21,11 +21,11 @@ class NearestEntry {
   uint8_t Find(uint8_t blue, uint8_t green, uint8_t red) {
     const uint32_t colour = uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16;
     const uint32_t slot = (colour * 2654435761u) >> (32 - kCacheBits);
-    if (cache_colour_[slot] != colour) {
-      cache_colour_[slot] = colour;
-      cache_index_[slot] = SearchCell(blue, green, red);
+    if (cacheColour_[slot] != colour) {
+      cacheColour_[slot] = colour;
+      cacheIndex_[slot] = SearchCell(blue, green, red);
     }
-    return cache_index_[slot];
+    return cacheIndex_[slot];
   }
 
   // The plain search over every entry in index order; same answer as Find.
@@ -48,11 +48,11 @@ class NearestEntry {
   std::vector<Candidate> distinct_;  // first entry of each colour, in index order
   // Per cell, the distinct entries (in index order) that are nearest for at least one
   // colour of the cell could be; built when a cell is first needed.
-  std::vector<int32_t> cell_start_;  // -1: not built yet
-  std::vector<uint16_t> cell_count_;
-  std::vector<Candidate> cell_candidates_;
-  std::vector<uint32_t> cache_colour_;  // 0xFFFFFFFF: empty (no 24-bit colour has it)
-  std::vector<uint8_t> cache_index_;
+  std::vector<int32_t> cellStart_;  // -1: not built yet
+  std::vector<uint16_t> cellCount_;
+  std::vector<Candidate> cellCandidates_;
+  std::vector<uint32_t> cacheColour_;  // 0xFFFFFFFF: empty (no 24-bit colour has it)
+  std::vector<uint8_t> cacheIndex_;
 };
 
 }  // namespace imagekit

@@ -124,14 +124,14 @@ void MetafileRecorder::Write(const std::vector<uint8_t>& record) {
   if (std::fwrite(record.data(), 1, record.size(), file_) != record.size()) ok_ = false;
   ++records_;
   bytes_ += record.size();
-  largest_record_words_ =
-      std::max(largest_record_words_, uint32_t(std::min<size_t>(record.size() / 2, UINT32_MAX)));
+  largestRecordWords_ =
+      std::max(largestRecordWords_, uint32_t(std::min<size_t>(record.size() / 2, UINT32_MAX)));
 }
 
 void MetafileRecorder::AddBounds(int left, int top, int right, int bottom) {
-  if (!has_bounds_) {
+  if (!hasBounds_) {
     bounds_ = MetaRect{left, top, right, bottom};
-    has_bounds_ = true;
+    hasBounds_ = true;
     return;
   }
   bounds_.left = std::min(bounds_.left, left);
@@ -148,7 +148,7 @@ uint32_t MetafileRecorder::AllocateSlot() {
   } else {
     *free = true;
   }
-  most_slots_ = std::max(most_slots_, uint32_t(slots_.size()));
+  mostSlots_ = std::max(mostSlots_, uint32_t(slots_.size()));
   return slot;
 }
 
@@ -160,7 +160,7 @@ MetafileRecorder::ObjectRecord* MetafileRecorder::Find(MetaObject handle) {
 }
 
 MetaObject MetafileRecorder::CreatePen(int style, int width, uint32_t colour) {
-  ObjectRecord o{next_handle_++, true, AllocateSlot(), true};
+  ObjectRecord o{nextHandle_++, true, AllocateSlot(), true};
   if (kind_ == Kind::Enhanced) {
     Write(EmfRecord(EMR_CREATEPEN, Bytes().U32(o.slot).U32(uint32_t(style)).I32(width).I32(0).U32(colour)));
   } else {
@@ -173,7 +173,7 @@ MetaObject MetafileRecorder::CreatePen(int style, int width, uint32_t colour) {
 }
 
 MetaObject MetafileRecorder::CreateSolidBrush(uint32_t colour) {
-  ObjectRecord o{next_handle_++, false, AllocateSlot(), true};
+  ObjectRecord o{nextHandle_++, false, AllocateSlot(), true};
   if (kind_ == Kind::Enhanced) {
     Write(EmfRecord(EMR_CREATEBRUSHINDIRECT, Bytes().U32(o.slot).U32(kBrushSolid).U32(colour).U32(0)));
   } else {
@@ -212,7 +212,7 @@ MetaObject MetafileRecorder::SelectObject(MetaObject object) {
       Write(WmfRecord(META_SELECTOBJECT, Bytes().U16(o->slot)));
     }
   }
-  MetaObject& selected = isPen ? selected_pen_ : selected_brush_;
+  MetaObject& selected = isPen ? selectedPen_ : selectedBrush_;
   const MetaObject previous = selected;
   selected = object;
   return previous;
@@ -252,8 +252,8 @@ int MetafileRecorder::SetStretchBltMode(int mode) {
   } else {
     Write(WmfRecord(META_SETSTRETCHBLTMODE, Bytes().U16(uint32_t(mode)).U16(0)));
   }
-  const int previous = stretch_mode_;
-  stretch_mode_ = mode;
+  const int previous = stretchMode_;
+  stretchMode_ = mode;
   return previous;
 }
 
@@ -303,9 +303,9 @@ bool MetafileRecorder::Close() {
     Write(EmfRecord(EMR_EOF, Bytes().U32(0).U32(16).U32(20)));
     if (bytes_ > UINT32_MAX) ok_ = false;
     // nHandles counts the table including the reserved index 0.
-    const uint32_t handles = std::max<uint32_t>(most_slots_, 1);
+    const uint32_t handles = std::max<uint32_t>(mostSlots_, 1);
     Bytes bounds;
-    bounds.Rect(has_bounds_ ? bounds_ : MetaRect{0, 0, -1, -1});
+    bounds.Rect(hasBounds_ ? bounds_ : MetaRect{0, 0, -1, -1});
     Bytes counts;
     counts.U32(uint32_t(bytes_)).U32(records_).U16(handles);
     if (ok_ && (fseeko(file_, 8, SEEK_SET) != 0 || std::fwrite(bounds.data.data(), 1, 16, file_) != 16 ||
@@ -317,7 +317,7 @@ bool MetafileRecorder::Close() {
     Write(WmfRecord(META_EOF, Bytes()));
     if (bytes_ / 2 > UINT32_MAX) ok_ = false;
     header.U16(1).U16(kWmfHeaderBytes / 2).U16(0x0300).U32(uint32_t(bytes_ / 2));
-    header.U16(most_slots_).U32(largest_record_words_).U16(0);
+    header.U16(mostSlots_).U32(largestRecordWords_).U16(0);
     if (ok_ && (fseeko(file_, 0, SEEK_SET) != 0 ||
                 std::fwrite(header.data.data(), 1, header.data.size(), file_) != header.data.size())) {
       ok_ = false;

@@ -98,15 +98,15 @@ class MetafileRecorder {
   bool ok_ = true;
   uint32_t records_ = 0;
   uint64_t bytes_ = 0;
-  uint32_t largest_record_words_ = 0;
+  uint32_t largestRecordWords_ = 0;
   std::vector<ObjectRecord> objects_;
   std::vector<bool> slots_;  // object table, true where in use
-  uint32_t most_slots_ = 0;
-  MetaObject next_handle_ = 1;
-  MetaObject selected_pen_ = kStockBlackPen;
-  MetaObject selected_brush_ = kStockWhiteBrush;
-  int stretch_mode_ = 1;  // BLACKONWHITE
-  bool has_bounds_ = false;
+  uint32_t mostSlots_ = 0;
+  MetaObject nextHandle_ = 1;
+  MetaObject selectedPen_ = kStockBlackPen;
+  MetaObject selectedBrush_ = kStockWhiteBrush;
+  int stretchMode_ = 1;  // BLACKONWHITE
+  bool hasBounds_ = false;
   MetaRect bounds_;
 };
 
