@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   for (const auto& [width, height] : {std::pair{1240, 1754}, std::pair{4960, 7016}}) {
     for (bool photo : {false, true}) {
       const Image page = MakePage(width, height, photo);
-      const double copy = Milliseconds([&] { Image copy = page; }, repeat);
+      const double copy = Milliseconds([&] { Image duplicate = page; }, repeat);
       std::printf("\n%d x %d, %s content: page copy %.1f ms\n", width, height, photo ? "photo" : "text",
                   copy);
       std::printf("  %-32s %10s %8s %8s\n", "operation", "ms", "x copy", "target");

@@ -2,13 +2,13 @@
 
 namespace textengine {
 
-TextExtractionDevice::TextExtractionDevice(const char* fileName, bool physicalLayout, double fixedPitch,
-                                           bool rawOrder, bool append)
-    : TextOutputDev(fileName, physicalLayout, physicalLayout ? fixedPitch : 0, rawOrder, append) {}
+TextExtractionDevice::TextExtractionDevice(const char* fileName, bool physicalLayout, double pitch,
+                                           bool streamOrder, bool append)
+    : TextOutputDev(fileName, physicalLayout, physicalLayout ? pitch : 0, streamOrder, append) {}
 
 TextExtractionDevice::TextExtractionDevice(TextOutputFunc write, void* stream, bool physicalLayout,
-                                           double fixedPitch, bool rawOrder)
-    : TextOutputDev(write, stream, physicalLayout, physicalLayout ? fixedPitch : 0, rawOrder) {}
+                                           double pitch, bool streamOrder)
+    : TextOutputDev(write, stream, physicalLayout, physicalLayout ? pitch : 0, streamOrder) {}
 
 void TextExtractionDevice::startPage(int pageNum, GfxState* state, XRef* xref) {
   if (pageNumberOut) *pageNumberOut = pageNum;

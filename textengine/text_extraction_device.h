@@ -14,13 +14,13 @@ class TextExtractionDevice : public TextOutputDev, public pdfkit::OutputDeviceBa
  public:
   // `fileName` "-" writes to standard output; otherwise the file is opened for
   // appending when `append` is set, else created or truncated. isOk() is false when it
-  // does not open. `fixedPitch` applies only with `physicalLayout`; `rawOrder` keeps
+  // does not open. `pitch` applies only with `physicalLayout`; `streamOrder` keeps
   // the text in content-stream order.
-  TextExtractionDevice(const char* fileName, bool physicalLayout, double fixedPitch, bool rawOrder,
+  TextExtractionDevice(const char* fileName, bool physicalLayout, double pitch, bool streamOrder,
                        bool append);
   // Hands the text to `write` with `stream` instead of writing a file of its own.
-  TextExtractionDevice(TextOutputFunc write, void* stream, bool physicalLayout, double fixedPitch,
-                       bool rawOrder);
+  TextExtractionDevice(TextOutputFunc write, void* stream, bool physicalLayout, double pitch,
+                       bool streamOrder);
 
   // Borrowed; receives the 1-based number of each page as it starts. Null: no reports.
   int* pageNumberOut = nullptr;

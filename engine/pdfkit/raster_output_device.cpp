@@ -59,10 +59,10 @@ void CompositeIntoBmp(::SplashBitmap& source, const uint8_t* paper, SplashBitmap
 
 }  // namespace
 
-RasterOutputDevice::RasterOutputDevice(SplashColorMode colourMode, int rowPad, bool reverseVideo,
+RasterOutputDevice::RasterOutputDevice(SplashColorMode colourMode, int rowPad, bool reverse,
                                        SplashColorPtr paperColour, bool topDown, bool antialiasAllowed,
                                        const KitConfig& config)
-    : SplashOutputDev(colourMode, rowPad, reverseVideo, paperColour, topDown),
+    : SplashOutputDev(colourMode, rowPad, reverse, paperColour, topDown),
       colourMode_(colourMode),
       rowPad_(rowPad),
       topDown_(topDown),
@@ -75,7 +75,7 @@ RasterOutputDevice::RasterOutputDevice(SplashColorMode colourMode, int rowPad, b
 
 RasterOutputDevice::~RasterOutputDevice() = default;
 
-void RasterOutputDevice::attachDocument(PDFDoc* doc) { startDoc(doc); }
+void RasterOutputDevice::attachDocument(PDFDoc* document) { startDoc(document); }
 
 int RasterOutputDevice::ClampPageSize(double hDPI, double vDPI, int* width, int* height) {
   pageClamped = 0;
@@ -94,11 +94,11 @@ int RasterOutputDevice::ClampPageSize(double hDPI, double vDPI, int* width, int*
   return pageClamped;
 }
 
-void RasterOutputDevice::startPage(int pageNum, GfxState* state, XRef* xref) {
+void RasterOutputDevice::startPage(int pageNum, GfxState* state, XRef* pageXRef) {
   pageFinished_ = false;
   pageRefused_ = false;
   if (pageRaster_) pageRaster_->bmpMarker = 0;
-  SplashOutputDev::startPage(pageNum, state, xref);
+  SplashOutputDev::startPage(pageNum, state, pageXRef);
   getSplash()->setStrokeAdjust(strokeAdjust_);
 }
 

@@ -42,12 +42,12 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   // no reverse video, white paper, top-down, antialiasing allowed. Glyph and vector
   // antialiasing need antialiasAllowed and the configuration's switch (and more than
   // one bit a pixel); stroke adjustment is the configuration's.
-  RasterOutputDevice(SplashColorMode colourMode, int rowPad, bool reverseVideo, SplashColorPtr paperColour,
+  RasterOutputDevice(SplashColorMode colourMode, int rowPad, bool reverse, SplashColorPtr paperColour,
                      bool topDown, bool antialiasAllowed, const KitConfig& config = {});
   ~RasterOutputDevice() override;
 
   // Start of a document: keeps its cross-reference table and makes a new font engine.
-  void attachDocument(PDFDoc* doc);
+  void attachDocument(PDFDoc* document);
 
   // Cuts width x height (pixels at hDPI x vDPI) to 14400 points of the page in either
   // direction. Sets and returns pageClamped for the page about to be drawn.
@@ -65,7 +65,7 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   // such an image was decoded, and the page is not to be used.
   bool PageRefused() const { return pageRefused_; }
 
-  void startPage(int pageNum, GfxState* state, XRef* xref) override;
+  void startPage(int pageNum, GfxState* state, XRef* pageXRef) override;
   void endPage() override;
 
   void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,

@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, ConvertCorpus,
                          ::testing::Values(CorpusDocument{"pdfjs-sizes.pdf", ""},
                                            CorpusDocument{"pypdf-habibi-rotated.pdf", ""},
                                            CorpusDocument{"ocrmypdf-palette.pdf", ""}),
-                         [](const auto& info) { return "Document" + std::to_string(info.index); });
+                         [](const auto& document) { return "Document" + std::to_string(document.index); });
 
 TEST(ConvertCorpusDocument, EncryptedDocumentConvertsWithEitherPassword) {
   const std::string pdf = CorpusPath("qpdf-enc-XI-R6-V5-U_view-O_master.pdf");

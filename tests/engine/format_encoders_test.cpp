@@ -126,6 +126,10 @@ TEST(FormatEncoders, EveryFormatAtEveryDepthReadsBack) {
       EXPECT_EQ(engine::test::Identify(path, "%w %h"), "37 21") << what;
       const int bits = ExpectedBits(format, r.bits, r.grey);
       EXPECT_EQ(StoredBitsPerPixel(format, path), bits) << what;
+      if (format == IMG_FMT_BMP && bits <= 8) {
+        // The colour table: 2, 16 or 256 entries.
+        EXPECT_EQ(Le32(engine::test::ReadBytes(path), 46), 1u << bits) << what;
+      }
 
       const auto rgb = engine::test::DecodeRgb(path);
       ASSERT_EQ(rgb.size(), 37u * 21 * 3) << what;

@@ -46,12 +46,24 @@ TEST(ImageWriter, DpiSettersWritePixelsPerMetreIntoThePage) {
   }
 }
 
-TEST(ImageWriter, QualityIsClamped) {
-  const struct { int in, out; } cases[] = {{0, 1}, {-5, 1}, {1, 1}, {50, 50}, {100, 100}, {150, 100}};
-  for (const auto& c : cases) {
-    CImageWriter writer;
-    writer.SetQuality(c.in);
-    EXPECT_EQ(writer.quality(), c.out) << c.in;
+// A quality outside 1..100 writes the file of the nearer end, in every format that takes one.
+TEST(ImageWriter, QualityOutsideItsRangeWritesTheNearestEnd) {
+  fenwolde::test::TempDir dir;
+  for (int format : {IMG_FMT_JPG, IMG_FMT_JP2, IMG_FMT_TIF}) {
+    SCOPED_TRACE(format);
+    auto written = [&](int quality) {
+      PageImage page = engine::test::BarsPage(40, 30);
+      const std::string path = dir.File("q" + std::to_string(quality) + "." + std::to_string(format));
+      EXPECT_TRUE(engine::test::WritePage(page, path, {.format = format, .quality = quality}));
+      return engine::test::ReadBytes(path);
+    };
+    const std::vector<uint8_t> lowest = written(1);
+    const std::vector<uint8_t> highest = written(100);
+    EXPECT_EQ(written(0), lowest);
+    EXPECT_EQ(written(-5), lowest);
+    EXPECT_EQ(written(150), highest);
+    EXPECT_NE(written(50), lowest);
+    EXPECT_NE(written(50), highest);
   }
 }
 
@@ -100,14 +112,6 @@ TEST(ImageWriter, DepthRulesByFormat) {
     EXPECT_EQ(writer.paletteBits(), c.paletteBits) << c.format << "/" << c.bits;
     EXPECT_EQ(writer.greyFlag(), c.greyFlag != 0) << c.format << "/" << c.bits;
   }
-}
-
-TEST(ImageWriter, PaletteColorCount) {
-  EXPECT_EQ(CImageWriter::PaletteColorCount(1), 2);
-  EXPECT_EQ(CImageWriter::PaletteColorCount(4), 16);
-  EXPECT_EQ(CImageWriter::PaletteColorCount(8), 256);
-  EXPECT_EQ(CImageWriter::PaletteColorCount(24), 0);
-  EXPECT_EQ(CImageWriter::PaletteColorCount(0), 0);
 }
 
 TEST(ImageWriter, StampPositions) {
