@@ -144,15 +144,14 @@ void CImageWriter::Setup(int width, int height, int colorBits, bool grey, bool /
 
 void CImageWriter::AttachBmpImage(unsigned char* image, int imageSize) {
   pageHeader_ = image != nullptr && imageSize >= kFileHeaderBytes + kInfoHeaderBytes
-                     ? image + kFileHeaderBytes
-                     : nullptr;
+                    ? image + kFileHeaderBytes
+                    : nullptr;
   rowBytes_ = imagekit::Image::RowBytesFor(bitmapWidth_, 24);
   headerAndPaletteBytes_ = kInfoHeaderBytes + platform::bmp::kColourEntryBytes * PaletteColorCount(24);
   const int64_t rows = int64_t(bitmapHeight_) * rowBytes_;
   // The import never reads past the image it was given, whatever the page size says.
   const int64_t available = pageHeader_ != nullptr ? int64_t(imageSize) - kFileHeaderBytes : 0;
-  imageBytes_ =
-      int(std::clamp<int64_t>(std::min(rows, available - headerAndPaletteBytes_), 0, INT32_MAX));
+  imageBytes_ = int(std::clamp<int64_t>(std::min(rows, available - headerAndPaletteBytes_), 0, INT32_MAX));
 }
 
 int CImageWriter::PaletteColorCount(int bits) {
@@ -341,9 +340,7 @@ void CImageWriter::DrawTextStamp(imagekit::Image& image) const {
 }
 
 int CImageWriter::ReferenceWidth() const { return IsQuarterTurn(rotation_) ? bitmapHeight_ : bitmapWidth_; }
-int CImageWriter::ReferenceHeight() const {
-  return IsQuarterTurn(rotation_) ? bitmapWidth_ : bitmapHeight_;
-}
+int CImageWriter::ReferenceHeight() const { return IsQuarterTurn(rotation_) ? bitmapWidth_ : bitmapHeight_; }
 int CImageWriter::TargetWidthAfterRotation() const {
   return IsQuarterTurn(rotation_) ? targetHeight_ : targetWidth_;
 }
