@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "engine/image_job.h"
 #include "page_image.h"
 #include "platform/utf8_text.h"
 #include "small_pdf.h"
@@ -18,16 +17,11 @@
 
 namespace {
 
-using engine::CImageJob;
-using engine::ImageJobSettings;
 using engine::test::SmallPage;
 using engine::test::WriteSmallPdf;
 using fenwolde::test::CorpusPath;
 using fenwolde::test::FixturePath;
 using fenwolde::test::TempDir;
-
-// The handle is the job's address.
-const ImageJobSettings& SettingsOf(ImgHandle h) { return reinterpret_cast<CImageJob*>(h)->settings(); }
 
 class ImageApiTest : public ::testing::Test {
  protected:
@@ -65,119 +59,115 @@ TEST_F(ImageApiTest, AClosedHandleIsRefusedLikeNone) {
 }
 
 TEST_F(ImageApiTest, UnknownOptionIdsChangeNothing) {
-  const ImageJobSettings before = SettingsOf(handle_);
+  ASSERT_EQ(ImgConvertPage(handle_, 1, nullptr), IMG_OK);
+  const std::vector<uint8_t> before = engine::test::ReadBytes(dir_.File("doc_001.jpg"));
   for (int id : {0, 17, 31, 41, 90, 95, -1}) {
     EXPECT_EQ(ImgSetOption(handle_, id, "text", 5, &handle_), IMG_ERR_OPTION) << id;
   }
-  const ImageJobSettings& after = SettingsOf(handle_);
-  EXPECT_EQ(after.zoom, before.zoom);
-  EXPECT_EQ(after.format, before.format);
-  EXPECT_EQ(after.outputFolder, before.outputFolder);
-  EXPECT_EQ(after.outputName, before.outputName);
-  EXPECT_EQ(after.reserved40Value, 0);
+  ASSERT_EQ(ImgConvertPage(handle_, 2, nullptr), IMG_OK);
+  EXPECT_EQ(engine::test::ReadBytes(dir_.File("doc_002.jpg")), before)
+      << "same folder, name, format and size";
 }
 
-TEST_F(ImageApiTest, NumberOptionsAreClampedOrKeptAsTabled) {
-  using Field = int ImageJobSettings::*;
+// What the number options do to the page file (the 200 x 100 point page): clamps, the
+// fallback format, saturation of wide values, switches and the output size.
+TEST_F(ImageApiTest, NumberOptionsReachTheFileAsTabled) {
   struct Case {
-    int id;
-    ImgOptionValue value;
-    Field field;
-    int stored;
+    std::vector<std::pair<int, ImgOptionValue>> options;
+    std::string file;      // the page file, named "p"
+    std::string identify;  // what ImageMagick says of it
+    std::string expected;
   };
+  const ImgOptionValue wide = (ImgOptionValue(1) << 32) + 50;
   const Case cases[] = {
-      {IMG_OPT_ZOOM, 5, &ImageJobSettings::zoom, 10},
-      {IMG_OPT_ZOOM, 500, &ImageJobSettings::zoom, 200},
-      {IMG_OPT_ZOOM, 150, &ImageJobSettings::zoom, 150},
-      {IMG_OPT_ZOOM, (ImgOptionValue(1) << 32) + 50, &ImageJobSettings::zoom, 200},  // saturates, no wrap
-      {IMG_OPT_DPI_X, 50, &ImageJobSettings::dpiX, 72},
-      {IMG_OPT_DPI_X, 1200, &ImageJobSettings::dpiX, 600},
-      {IMG_OPT_DPI_Y, 50, &ImageJobSettings::dpiY, 72},
-      {IMG_OPT_DPI_Y, 300, &ImageJobSettings::dpiY, 300},
-      {IMG_OPT_FORMAT, 0, &ImageJobSettings::format, IMG_FMT_BMP},
-      {IMG_OPT_FORMAT, 13, &ImageJobSettings::format, IMG_FMT_BMP},
-      {IMG_OPT_FORMAT, -1, &ImageJobSettings::format, IMG_FMT_BMP},
-      {IMG_OPT_FORMAT, 12, &ImageJobSettings::format, IMG_FMT_JPC},
-      {IMG_OPT_QUALITY, 150, &ImageJobSettings::quality, 150},  // the writer clamps it
-      {IMG_OPT_COLOR_BITS, 7, &ImageJobSettings::colorBits, 7},
-      {IMG_OPT_TIFF_COMPRESSION, 3, &ImageJobSettings::tiffCompression, 3},
-      {IMG_OPT_ROTATION, -90, &ImageJobSettings::rotation, -90},
-      {IMG_OPT_RENDER_TEXT, 0, &ImageJobSettings::renderText, 0},
-      {IMG_OPT_JPEG_MODE, 2, &ImageJobSettings::jpegMode, 2},
-      {IMG_OPT_BACKGROUND_COLOR, 0x123456, &ImageJobSettings::backgroundColor, 0x123456},
-      {IMG_OPT_WIDTH, 640, &ImageJobSettings::outputWidth, 640},
-      {IMG_OPT_WIDTH, 0, &ImageJobSettings::outputWidth, 640},
-      {IMG_OPT_WIDTH, -5, &ImageJobSettings::outputWidth, 640},
-      {IMG_OPT_HEIGHT, -1, &ImageJobSettings::outputHeight, 0},
-      {IMG_OPT_HEIGHT, 480, &ImageJobSettings::outputHeight, 480},
+      {{}, "p.jpg", "%w %h", "200 100"},
+      {{{IMG_OPT_ZOOM, 5}}, "p.jpg", "%w %h", "20 10"},
+      {{{IMG_OPT_ZOOM, 500}}, "p.jpg", "%w %h", "400 200"},
+      {{{IMG_OPT_ZOOM, wide}}, "p.jpg", "%w %h", "400 200"},  // saturates, no wrap to 50
+      {{{IMG_OPT_DPI_X, 50}, {IMG_OPT_DPI_Y, 1200}}, "p.jpg", "%w %h", "200 833"},
+      {{{IMG_OPT_DPI_X, 1200}, {IMG_OPT_DPI_Y, 50}}, "p.jpg", "%w %h", "1667 100"},
+      {{{IMG_OPT_FORMAT, 0}}, "p.bmp", "%m", "BMP3"},
+      {{{IMG_OPT_FORMAT, 13}}, "p.bmp", "%m", "BMP3"},
+      {{{IMG_OPT_FORMAT, -1}}, "p.bmp", "%m", "BMP3"},
+      {{{IMG_OPT_FORMAT, IMG_FMT_PNG}}, "p.png", "%m", "PNG"},
+      {{{IMG_OPT_GRAYSCALE, -3}}, "p.jpg", "%[channels]", "gray"},
+      {{{IMG_OPT_GRAYSCALE, wide}}, "p.jpg", "%[channels]", "gray"},
+      {{{IMG_OPT_GRAYSCALE, 0}}, "p.jpg", "%[channels]", "srgb"},
+      {{{IMG_OPT_FORMAT, IMG_FMT_TIF}, {IMG_OPT_MULTIPAGE_TIFF, wide}}, "doc.tif", "%m", "TIFF"},
+      {{{IMG_OPT_WIDTH, 64}, {IMG_OPT_HEIGHT, 48}}, "p.jpg", "%w %h", "64 48"},
+      {{{IMG_OPT_WIDTH, 64}, {IMG_OPT_HEIGHT, 48}, {IMG_OPT_WIDTH, 0}, {IMG_OPT_HEIGHT, -5}},
+       "p.jpg",
+       "%w %h",
+       "64 48"},
+      {{{IMG_OPT_WIDTH, 64}}, "p.jpg", "%w %h", "200 100"},  // a width alone is never applied
+      {{{IMG_OPT_ROTATION, -90}}, "p.jpg", "%w %h", "100 200"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ImgSetOption(handle_, c.id, nullptr, c.value, nullptr), IMG_OK) << c.id;
-    EXPECT_EQ(SettingsOf(handle_).*c.field, c.stored) << "option " << c.id << " value " << c.value;
-  }
-  // Switches: any non-zero value, however wide, is on.
-  const struct {
-    int id;
-    ImgOptionValue value;
-    bool ImageJobSettings::*field;
-    bool stored;
-  } switches[] = {
-      {IMG_OPT_MULTIPAGE_TIFF, 7, &ImageJobSettings::multiPageTiff, true},
-      {IMG_OPT_MULTIPAGE_TIFF, ImgOptionValue(1) << 40, &ImageJobSettings::multiPageTiff, true},
-      {IMG_OPT_GRAYSCALE, -3, &ImageJobSettings::grayscale, true},
-      {IMG_OPT_GRAYSCALE, 0, &ImageJobSettings::grayscale, false},
-      {IMG_OPT_RESERVED_93, 9, &ImageJobSettings::reserved93, true},
-  };
-  for (const auto& c : switches) {
-    EXPECT_EQ(ImgSetOption(handle_, c.id, nullptr, c.value, nullptr), IMG_OK) << c.id;
-    EXPECT_EQ(SettingsOf(handle_).*c.field, c.stored) << "option " << c.id << " value " << c.value;
+    TempDir out;
+    const ImgHandle h = ImgLoadDocument(dir_.File("doc.pdf").c_str(), nullptr, nullptr);
+    ASSERT_GT(h, 0);
+    std::string what = c.file;
+    EXPECT_EQ(ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, out.path().c_str(), 0, nullptr), IMG_OK);
+    for (const auto& [id, value] : c.options) {
+      EXPECT_EQ(ImgSetOption(h, id, nullptr, value, nullptr), IMG_OK) << id;
+      what += " " + std::to_string(id) + "=" + std::to_string(value);
+    }
+    EXPECT_EQ(ImgConvertPage(h, 1, "p"), IMG_OK) << what;
+    EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+    EXPECT_EQ(engine::test::Identify(out.File(c.file), c.identify), c.expected) << what;
   }
 }
 
-void NotifyA(int) {}
-int QueryA() { return 0; }
+int notified = 0;
+void CountNotify(int) { ++notified; }
+int AskToStop() { return 2; }
 
+// Options 40, 91 and 92 keep only non-zero values: a cancel query and notify set once stay
+// set when 0 comes later, and cancel after the page.
 TEST_F(ImageApiTest, PointerOptionsKeepOnlyNonZeroValues) {
   int data = 0;
   EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_RESERVED_40, nullptr, 0, &data), IMG_OK);
-  EXPECT_EQ(SettingsOf(handle_).reserved40Pointer, nullptr);
   EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_RESERVED_40, nullptr, 4, &data), IMG_OK);
-  EXPECT_EQ(SettingsOf(handle_).reserved40Value, 4);
-  EXPECT_EQ(SettingsOf(handle_).reserved40Pointer, &data);
-
-  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_CANCEL_NOTIFY, nullptr, reinterpret_cast<ImgOptionValue>(&NotifyA),
-                         nullptr),
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_CANCEL_NOTIFY, nullptr,
+                         reinterpret_cast<ImgOptionValue>(&CountNotify), nullptr),
             IMG_OK);
-  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&QueryA),
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&AskToStop),
                          nullptr),
             IMG_OK);
   EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_CANCEL_NOTIFY, nullptr, 0, nullptr), IMG_OK);
   EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_CANCEL_QUERY, nullptr, 0, nullptr), IMG_OK);
-  EXPECT_EQ(SettingsOf(handle_).cancelNotify, &NotifyA);
-  EXPECT_EQ(SettingsOf(handle_).cancelQuery, &QueryA);
+  notified = 0;
+  EXPECT_EQ(ImgConvertPage(handle_, 1, nullptr), IMG_ERR_CANCELLED);
+  EXPECT_EQ(notified, 1);
 }
 
+// The folder and base name as the files show them: empty texts keep the earlier value, a
+// folder or name too long for a path is refused and changes nothing.
 TEST_F(ImageApiTest, TextOptionsIgnoreEmptyAndRefuseTooLong) {
-  const std::string folder = SettingsOf(handle_).outputFolder;
+  auto converted = [&](const std::string& file) {
+    std::filesystem::remove(file);
+    return ImgConvertPage(handle_, 1, nullptr) == IMG_OK && std::filesystem::exists(file);
+  };
   EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, nullptr, 0, nullptr), IMG_OK);
   EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, "", 0, nullptr), IMG_OK);
-  EXPECT_EQ(SettingsOf(handle_).outputFolder, folder);
-  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, "/tmp/a/b", 0, nullptr), IMG_OK);
-  EXPECT_EQ(SettingsOf(handle_).outputFolder, "/tmp/a/b/");
+  EXPECT_TRUE(converted(dir_.File("doc_001.jpg"))) << "the PDF's folder";
+  const std::string folder = dir_.File("a/b");
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, folder.c_str(), 0, nullptr), IMG_OK);
 
   const std::string longFolder = "/" + std::string(259, 'f');  // 261 with its '/'
   EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, longFolder.c_str(), 0, nullptr), IMG_ERR_OPTION);
   const std::string fullFolder = "/" + std::string(258, 'f');  // 259, but 260 with its '/'
   EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_FOLDER, fullFolder.c_str(), 0, nullptr), IMG_ERR_OPTION);
-  EXPECT_EQ(SettingsOf(handle_).outputFolder, "/tmp/a/b/");
+  EXPECT_TRUE(converted(folder + "/doc_001.jpg")) << "created level by level";
 
   EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_NAME, "", 0, nullptr), IMG_OK);
-  EXPECT_EQ(SettingsOf(handle_).outputName, "doc");
+  EXPECT_TRUE(converted(folder + "/doc_001.jpg"));
   const std::string name255(255, 'n');
   EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_NAME, name255.c_str(), 0, nullptr), IMG_OK);
-  EXPECT_EQ(SettingsOf(handle_).outputName, name255);
+  EXPECT_EQ(ImgConvertPage(handle_, 1, nullptr), IMG_ERR_WRITE) << "taken: the path grows beyond 259";
+  EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_NAME, "given", 0, nullptr), IMG_OK);
   EXPECT_EQ(ImgSetOption(handle_, IMG_OPT_OUTPUT_NAME, (name255 + "x").c_str(), 0, nullptr), IMG_ERR_OPTION);
-  EXPECT_EQ(SettingsOf(handle_).outputName, name255);
+  EXPECT_TRUE(converted(folder + "/given_001.jpg"));
 }
 
 // The watermark as the user gets it, in the pixels of the page file: off until
