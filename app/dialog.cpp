@@ -55,8 +55,8 @@ void CDialog::SetDlgItemText(int id, const QString& text) {
   QWidget* item = GetDlgItem(id);
   if (auto* edit = qobject_cast<QLineEdit*>(item))
     edit->setText(text);
-  else if (auto* edit = qobject_cast<QPlainTextEdit*>(item))
-    edit->setPlainText(text);
+  else if (auto* plainEdit = qobject_cast<QPlainTextEdit*>(item))
+    plainEdit->setPlainText(text);
   else if (auto* combo = qobject_cast<QComboBox*>(item); combo && combo->isEditable())
     combo->setEditText(text);
   else if (auto* label = qobject_cast<QLabel*>(item))

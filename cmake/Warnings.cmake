@@ -1,6 +1,6 @@
 # Warnings and sanitizers for our own targets. Third-party headers are included as
 # system headers (see Dependencies.cmake) so their warnings do not hide ours.
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wshadow)
 
 if(FENWOLDE_FUZZ)
   # Every layer gets libFuzzer's coverage hooks; only the fuzz targets link its main.

@@ -47,18 +47,19 @@ enum ControlStyle : std::uint32_t {
 };
 
 struct ControlTemplate {
-  ControlTemplate(int id, ControlKind kind, std::string text, int x, int y, int cx, int cy,
-                  std::uint32_t style = kStyleNone, std::vector<std::string> entries = {}, int image = 0)
-      : id(id),
-        kind(kind),
-        text(std::move(text)),
-        x(x),
-        y(y),
-        cx(cx),
-        cy(cy),
-        style(style),
-        entries(std::move(entries)),
-        image(image) {}
+  ControlTemplate(int controlId, ControlKind controlKind, std::string caption, int left, int top, int width,
+                  int height, std::uint32_t styleBits = kStyleNone, std::vector<std::string> listEntries = {},
+                  int imageId = 0)
+      : id(controlId),
+        kind(controlKind),
+        text(std::move(caption)),
+        x(left),
+        y(top),
+        cx(width),
+        cy(height),
+        style(styleBits),
+        entries(std::move(listEntries)),
+        image(imageId) {}
 
   int id;
   ControlKind kind;
