@@ -101,10 +101,8 @@ class CImageWriter {
   void DrawTextStamp(imagekit::Image& image) const;
   void ApplyOutputSize(imagekit::Image& image) const;
 
-  // Read-only views of the settings, for the image job's checks and for tests.
+  // Read-only views of the settings the depth rules and setters leave, for tests.
   int dpiX() const { return dpiX_; }
-  int dpiY() const { return dpiY_; }
-  int quality() const { return quality_; }
   int rotation() const { return rotation_; }
   int paletteBits() const { return paletteBits_; }
   bool greyFlag() const { return grey_; }
