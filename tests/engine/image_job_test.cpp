@@ -229,7 +229,7 @@ TEST(PixelBudget, LowersTheResolutionInStepsOfTen) {
 
   // Padded rows count: 9459 x 9459 pixels are 268,418,043 bytes of pixels but 268,446,420
   // bytes of rows, more than the imaging kit takes.
-  ASSERT_EQ(renderer.SetRenderOption(kRenderOptionResolution, 72, 72), 1);
+  ASSERT_EQ(renderer.SetRenderOption(RenderOption::Resolution, 72, 72), true);
   const PageFit padded = FitPixelBudget(renderer, 3, 72, 72);
   EXPECT_TRUE(padded.fits);
   EXPECT_EQ(padded.dpiX, 62);
