@@ -12,15 +12,9 @@ namespace engine {
 
 namespace {
 
-using platform::bmp::kCompressionBitFields;
-using platform::bmp::kCompressionNone;
-using platform::bmp::kCompressionRle4;
-using platform::bmp::kCompressionRle8;
-using platform::bmp::kCoreHeaderBytes;
-using platform::bmp::kInfoHeaderBytes;
-constexpr auto ReadU16 = platform::bmp::GetLe16;
-constexpr auto ReadU32 = platform::bmp::GetLe32;
-int32_t ReadI32(const uint8_t* p) { return int32_t(ReadU32(p)); }
+namespace bmp = platform::bmp;
+
+int32_t ReadI32(const uint8_t* p) { return int32_t(bmp::GetLe32(p)); }
 
 // What the import needs of either header kind.
 struct DibHeader {
@@ -32,7 +26,7 @@ struct DibHeader {
   int32_t xPixelsPerMeter = 0;
   int32_t yPixelsPerMeter = 0;
   uint32_t coloursUsed = 0;
-  int paletteEntryBytes = platform::bmp::kColourEntryBytes;
+  int paletteEntryBytes = bmp::kColourEntryBytes;
 };
 
 bool ReadHeader(const uint8_t* data, int64_t size, DibHeader& h, std::string& error) {
@@ -40,30 +34,30 @@ bool ReadHeader(const uint8_t* data, int64_t size, DibHeader& h, std::string& er
     error = "bitmap header is truncated";
     return false;
   }
-  h.headerBytes = ReadU32(data);
+  h.headerBytes = bmp::GetLe32(data);
   if (h.headerBytes > size) {
     error = "bitmap header is truncated";
     return false;
   }
-  if (h.headerBytes == kCoreHeaderBytes) {
+  if (h.headerBytes == bmp::kCoreHeaderBytes) {
     // The old 12-byte header: 16-bit sizes, no compression, 3-byte colour entries.
-    h.width = ReadU16(data + platform::bmp::kCoreWidthAt);
-    h.height = ReadU16(data + platform::bmp::kCoreHeightAt);
-    h.bits = ReadU16(data + platform::bmp::kCoreBitCountAt);
-    h.paletteEntryBytes = platform::bmp::kCoreColourEntryBytes;
+    h.width = bmp::GetLe16(data + bmp::kCoreWidthAt);
+    h.height = bmp::GetLe16(data + bmp::kCoreHeightAt);
+    h.bits = bmp::GetLe16(data + bmp::kCoreBitCountAt);
+    h.paletteEntryBytes = bmp::kCoreColourEntryBytes;
     return true;
   }
-  if (h.headerBytes < kInfoHeaderBytes) {
+  if (h.headerBytes < bmp::kInfoHeaderBytes) {
     error = "unsupported bitmap header size";
     return false;
   }
-  h.width = ReadI32(data + platform::bmp::kWidthAt);
-  h.height = ReadI32(data + platform::bmp::kHeightAt);
-  h.bits = ReadU16(data + platform::bmp::kBitCountAt);
-  h.compression = ReadU32(data + platform::bmp::kCompressionAt);
-  h.xPixelsPerMeter = ReadI32(data + platform::bmp::kXPixelsPerMetreAt);
-  h.yPixelsPerMeter = ReadI32(data + platform::bmp::kYPixelsPerMetreAt);
-  h.coloursUsed = ReadU32(data + platform::bmp::kColoursUsedAt);
+  h.width = ReadI32(data + bmp::kWidthAt);
+  h.height = ReadI32(data + bmp::kHeightAt);
+  h.bits = bmp::GetLe16(data + bmp::kBitCountAt);
+  h.compression = bmp::GetLe32(data + bmp::kCompressionAt);
+  h.xPixelsPerMeter = ReadI32(data + bmp::kXPixelsPerMetreAt);
+  h.yPixelsPerMeter = ReadI32(data + bmp::kYPixelsPerMetreAt);
+  h.coloursUsed = bmp::GetLe32(data + bmp::kColoursUsedAt);
   return true;
 }
 
@@ -137,7 +131,7 @@ void ConvertBitFields(imagekit::Image& image, const uint8_t* data, int bits, int
     const uint8_t* src = data + y * rowBytes;
     uint8_t* dst = image.Row(y);
     for (int x = 0; x < image.Width(); ++x) {
-      const uint32_t pixel = bits == 16 ? ReadU16(src + 2 * x) : ReadU32(src + 4 * x);
+      const uint32_t pixel = bits == 16 ? bmp::GetLe16(src + 2 * x) : bmp::GetLe32(src + 4 * x);
       dst[3 * x] = blue.Extract(pixel);
       dst[3 * x + 1] = green.Extract(pixel);
       dst[3 * x + 2] = red.Extract(pixel);
@@ -174,11 +168,12 @@ bool Import(imagekit::Image& image, const uint8_t* data, int size, uint8_t* inPl
   if (imagekit::Image::PixelBytesFor(h.width, h.height, kitBits) > imagekit::Image::kMaxMemory) {
     return Refuse(image, imagekit::kMessageTooLarge);
   }
-  if (palette && !(h.compression == kCompressionNone || (h.bits == 8 && h.compression == kCompressionRle8) ||
-                   (h.bits == 4 && h.compression == kCompressionRle4))) {
+  if (palette &&
+      !(h.compression == bmp::kCompressionNone || (h.bits == 8 && h.compression == bmp::kCompressionRle8) ||
+        (h.bits == 4 && h.compression == bmp::kCompressionRle4))) {
     return Refuse(image, "compression type not supported");
   }
-  if (h.bits == 32 && h.compression != kCompressionNone && h.compression != kCompressionBitFields) {
+  if (h.bits == 32 && h.compression != bmp::kCompressionNone && h.compression != bmp::kCompressionBitFields) {
     return Refuse(image, "unknown compression");
   }
 
@@ -189,19 +184,19 @@ bool Import(imagekit::Image& image, const uint8_t* data, int size, uint8_t* inPl
     paletteEntries = h.coloursUsed != 0 ? int64_t(h.coloursUsed) : int64_t(1) << h.bits;
     offset += paletteEntries * h.paletteEntryBytes;
   }
-  const bool bitFields = h.compression == kCompressionBitFields && (h.bits == 16 || h.bits == 32);
+  const bool bitFields = h.compression == bmp::kCompressionBitFields && (h.bits == 16 || h.bits == 32);
   int64_t maskOffset = 0;
   if (bitFields) {
     // A larger header holds the masks itself; after a 40-byte header they follow it.
-    const bool masksInHeader = h.headerBytes >= kInfoHeaderBytes + platform::bmp::kBitFieldMaskBytes;
-    maskOffset = masksInHeader ? kInfoHeaderBytes : h.headerBytes;
-    if (!masksInHeader) offset += platform::bmp::kBitFieldMaskBytes;
+    const bool masksInHeader = h.headerBytes >= bmp::kInfoHeaderBytes + bmp::kBitFieldMaskBytes;
+    maskOffset = masksInHeader ? bmp::kInfoHeaderBytes : h.headerBytes;
+    if (!masksInHeader) offset += bmp::kBitFieldMaskBytes;
   }
   if (offset > available) return Refuse(image, "bitmap data is truncated");
 
-  const bool runLength = palette && h.compression != kCompressionNone;
-  const int64_t srcRowBytes = platform::bmp::PaddedRowBytes(h.width, h.bits);
-  const bool copiesRows = !runLength && !(h.bits == 24 && h.compression != kCompressionNone);
+  const bool runLength = palette && h.compression != bmp::kCompressionNone;
+  const int64_t srcRowBytes = bmp::PaddedRowBytes(h.width, h.bits);
+  const bool copiesRows = !runLength && !(h.bits == 24 && h.compression != bmp::kCompressionNone);
   if (copiesRows && srcRowBytes * h.height > available - offset) {
     return Refuse(image, "bitmap data is truncated");
   }
@@ -237,9 +232,9 @@ bool Import(imagekit::Image& image, const uint8_t* data, int size, uint8_t* inPl
     uint32_t green = h.bits == 16 ? 0x03E0 : 0x0000FF00;
     uint32_t blue = h.bits == 16 ? 0x001F : 0x000000FF;
     if (bitFields) {
-      red = ReadU32(data + maskOffset);
-      green = ReadU32(data + maskOffset + 4);
-      blue = ReadU32(data + maskOffset + 8);
+      red = bmp::GetLe32(data + maskOffset);
+      green = bmp::GetLe32(data + maskOffset + 4);
+      blue = bmp::GetLe32(data + maskOffset + 8);
     }
     ConvertBitFields(image, pixels, h.bits, srcRowBytes, ChannelMask(red), ChannelMask(green),
                      ChannelMask(blue));

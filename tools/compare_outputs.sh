@@ -44,22 +44,34 @@ documents=(deb-debian-reference.ja.pdf deb-R-intro.pdf pypdf-habibi-rotated.pdf 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
+
+# compare_pages <label> <command...>: runs the command with "before" and "after" in place
+# of SIDE (each writes into $work/SIDE/), then compares the two folders.
+compare_pages() {
+  local label=$1
+  shift
+  for side in before after; do
+    mkdir -p "$work/$side"
+    "${@//SIDE/$side}" >/dev/null 2>&1 || true
+  done
+  local files
+  files=$(ls "$work/before" | wc -l)
+  if [ "$files" -gt 0 ] && diff -r "$work/before" "$work/after" >/dev/null; then
+    echo "same       $label ($files files)"
+  else
+    echo "DIFFERENT  $label"
+    status=1
+  fi
+  rm -rf "$work/before" "$work/after"
+}
+
+mkdir -p "$work/bench"
+ln -s "$PWD/$reference/build/bench/convert_bench" "$work/bench/before"
+ln -s "$PWD/build/bench/convert_bench" "$work/bench/after"
 for document in "${documents[@]}"; do
   for format in $(seq 1 12); do
-    for side in before after; do
-      mkdir -p "$work/$side"
-      binary=build/bench/convert_bench
-      [ "$side" = before ] && binary=$reference/build/bench/convert_bench
-      "$binary" --engine "$corpus/$document" "$format" 150 "$pages" "$work/$side/" >/dev/null 2>&1 || true
-    done
-    files=$(ls "$work/before" | wc -l)
-    if [ "$files" -gt 0 ] && diff -r "$work/before" "$work/after" >/dev/null; then
-      echo "same       $document format $format ($files files)"
-    else
-      echo "DIFFERENT  $document format $format"
-      status=1
-    fi
-    rm -rf "$work/before" "$work/after"
+    compare_pages "$document format $format" \
+      "$work/bench/SIDE" --engine "$corpus/$document" "$format" 150 "$pages" "$work/SIDE/"
   done
 done
 
@@ -68,18 +80,8 @@ sample_binary "$reference/source" "$reference/build" "$work/sample-before"
 for document in deb-R-intro.pdf pypdf-habibi-rotated.pdf ocrmypdf-multipage.pdf; do
   for variant in stamp palette; do
     for format in $(seq 1 12); do
-      for side in before after; do
-        mkdir -p "$work/$side"
-        "$work/sample-$side" image "$corpus/$document" "$format" 2 "$work/$side/" "$variant" >/dev/null 2>&1 || true
-      done
-      files=$(ls "$work/before" | wc -l)
-      if [ "$files" -gt 0 ] && diff -r "$work/before" "$work/after" >/dev/null; then
-        echo "same       $document $variant format $format ($files files)"
-      else
-        echo "DIFFERENT  $document $variant format $format"
-        status=1
-      fi
-      rm -rf "$work/before" "$work/after"
+      compare_pages "$document $variant format $format" \
+        "$work/sample-SIDE" image "$corpus/$document" "$format" 2 "$work/SIDE/" "$variant"
     done
   done
 done
