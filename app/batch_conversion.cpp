@@ -247,6 +247,9 @@ QString CConvertDlg::ConvertText(int pageCount, const PdfFileItem& file, const s
                                  const std::string& baseName) {
   const std::string textPath = outputFolder + baseName + ".txt";
   if (TooLong(outputFolder) || TooLong(textPath)) return kFailed;
+  // A chosen folder that does not exist yet (the default one on a new account) is made,
+  // as the image road makes it; the per-PDF folders are for images only.
+  CFileUtil::CreatePathFolders(outputFolder);
   const std::unique_ptr<TxtJob, void (*)(TxtJob*)> job(TxtCreateJob(), &TxtFreeJob);
   if (job == nullptr) return kFailed;
   TxtSetOption(job.get(), TXT_OPT_INPUT_FILE, file.path.c_str(), 0, 0);

@@ -149,7 +149,7 @@ TEST_F(BatchTest, FormatEntriesWriteTheirFilesInTheChosenFolder) {
   }
 }
 
-TEST_F(BatchTest, PerPdfFoldersInTheChosenFolderAndNoFolderForText) {
+TEST_F(BatchTest, PerPdfFoldersInTheChosenFolderAndNoneForText) {
   OutputTo(Out());
   CConvertDlg dlg;
   dlg.Create();
@@ -165,11 +165,9 @@ TEST_F(BatchTest, PerPdfFoldersInTheChosenFolderAndNoFolderForText) {
   fs::remove_all(Out());
   ChooseFormat(dlg, "Text Files(*.txt)");
   ASSERT_TRUE(RunBatch(dlg));
-  EXPECT_EQ(RowText(dlg, 0, 3), "Failed") << "the text road creates no folder";
-  fs::create_directories(Out());
-  ASSERT_TRUE(RunBatch(dlg));
-  EXPECT_EQ(RowText(dlg, 0, 3), "Succeed");
+  EXPECT_EQ(RowText(dlg, 0, 3), "Succeed") << "the chosen folder is made when missing";
   EXPECT_EQ(FilesIn(Out()), std::vector<std::string>{"report.txt"});
+  EXPECT_FALSE(fs::exists(Out() + "report")) << "no per-PDF folder for text";
 }
 
 TEST_F(BatchTest, TextRoadUsesTheRowsPasswordAndProtectedRowsSaySo) {
