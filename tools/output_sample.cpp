@@ -76,8 +76,9 @@ int main(int argc, char** argv) {
     return Image(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5], argv[6]);
   }
   if (argc == 5 && std::strcmp(argv[1], "text") == 0) return Text(argv[2], argv[3], std::atoi(argv[4]));
-  std::fprintf(stderr, "usage: %s image file.pdf format pages folder/ plain|stamp|palette\n"
-                       "       %s text file.pdf out.txt mode\n",
+  std::fprintf(stderr,
+               "usage: %s image file.pdf format pages folder/ plain|stamp|palette\n"
+               "       %s text file.pdf out.txt mode\n",
                argv[0], argv[0]);
   return 2;
 }

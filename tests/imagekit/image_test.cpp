@@ -9,14 +9,18 @@ namespace imagekit {
 namespace {
 
 TEST(Image, CreateRefusesEmptyAndOversizedImages) {
-  struct Case { int w, h, bpp; bool ok; const char* error; };
+  struct Case {
+    int w, h, bpp;
+    bool ok;
+    const char* error;
+  };
   const Case cases[] = {
       {0, 10, 24, false, "CxImage::Create : width and height must be greater than zero"},
       {10, 0, 24, false, "CxImage::Create : width and height must be greater than zero"},
       {10, -5, 24, false, "CxImage::Create : width and height must be greater than zero"},
-      {10000, 9000, 24, false, "CXIMAGE_MAX_MEMORY exceeded"},        // 270 million bytes
+      {10000, 9000, 24, false, "CXIMAGE_MAX_MEMORY exceeded"},             // 270 million bytes
       {2147483647, 2147483647, 24, false, "CXIMAGE_MAX_MEMORY exceeded"},  // product overflows 32 bits
-      {1, 67108865, 8, false, "CXIMAGE_MAX_MEMORY exceeded"},  // 67 million pixels in 4-byte rows
+      {1, 67108865, 8, false, "CXIMAGE_MAX_MEMORY exceeded"},              // 67 million pixels in 4-byte rows
       {101, 50, 24, true, ""},
   };
   // The creation without zero-filled pixels refuses exactly the same.
@@ -96,7 +100,9 @@ TEST(Image, CreateZeroesPixelsAndPaletteWhateverWasThereBefore) {
 }
 
 TEST(Image, RowsArePaddedToFourBytes) {
-  struct Case { int w, bpp, rowBytes; };
+  struct Case {
+    int w, bpp, rowBytes;
+  };
   for (Case c : {Case{101, 24, 304}, Case{100, 24, 300}, Case{1, 1, 4}, Case{33, 1, 8}, Case{9, 4, 8},
                  Case{5, 8, 8}}) {
     Image image;
@@ -125,7 +131,9 @@ TEST(Image, ResolutionDefaultsAndPixelsPerMetre) {
   image.SetYDpi(-3);
   EXPECT_EQ(image.XDpi(), 96);
   EXPECT_EQ(image.YDpi(), 96);
-  struct Case { int dpi, ppm; };
+  struct Case {
+    int dpi, ppm;
+  };
   for (Case c : {Case{72, 2835}, Case{96, 3780}, Case{300, 11811}, Case{600, 23622}}) {
     image.SetXDpi(c.dpi);
     EXPECT_EQ(image.XPixelsPerMeter(), c.ppm);
