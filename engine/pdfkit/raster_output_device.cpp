@@ -7,6 +7,7 @@
 
 #include "GfxState.h"
 #include "PDFDoc.h"
+#include "engine/pdfkit/paper_composite.h"
 #include "platform/resolution_units.h"
 #include "splash/Splash.h"
 #include "splash/SplashBitmap.h"
@@ -14,45 +15,16 @@
 namespace pdfkit {
 namespace {
 
-// x / 255 rounded as poppler's compositing rounds it.
-uint8_t Div255(int x) { return static_cast<uint8_t>((x + (x >> 8) + 0x80) >> 8); }
-
-// poppler's paper-under-page blend of n pixels. Its shortcuts for alpha 0 (paper) and
-// 255 (the pixel) give the same bytes as the blend itself, so none is needed here.
-void Composite(const uint8_t* alpha, const uint8_t* from, const uint8_t* paper, uint8_t* to, int n) {
-  for (int i = 0; i < n; ++i) {
-    const int a = alpha[i];
-    for (int c = 0; c < 3; ++c) to[3 * i + c] = Div255((255 - a) * paper[c] + a * from[3 * i + c]);
-  }
-}
-
 // Lays the paper under a finished 3-byte page as poppler's compositing does (same
 // bytes) and writes each row straight to its place in the BMP image, padding zeroed:
-// one pass instead of compositing, copying and flipping. Eight pixels that are all
-// opaque or all untouched, most of a page, are copied or filled at once.
+// one pass instead of compositing, copying and flipping.
 void CompositeIntoBmp(::SplashBitmap& source, const uint8_t* paper, SplashBitmap& target) {
-  constexpr int kGroup = 8;
-  uint8_t paperGroup[3 * kGroup];
-  for (int i = 0; i < kGroup; ++i) std::memcpy(paperGroup + 3 * i, paper, 3);
   const int width = source.getWidth();
   const size_t padding = size_t(target.BmpRowBytes()) - size_t(width) * 3;
   for (int y = 0; y < source.getHeight(); ++y) {
-    const uint8_t* pixels = source.getDataPtr() + ptrdiff_t{y} * source.getRowSize();
-    const uint8_t* alpha = source.getAlphaPtr() + size_t(y) * width;
     uint8_t* out = target.BmpRow(y);
-    int x = 0;
-    for (; x + kGroup <= width; x += kGroup) {
-      uint64_t group;
-      std::memcpy(&group, alpha + x, sizeof group);
-      if (group == ~uint64_t{0}) {
-        std::memcpy(out + 3 * x, pixels + 3 * x, sizeof paperGroup);
-      } else if (group == 0) {
-        std::memcpy(out + 3 * x, paperGroup, sizeof paperGroup);
-      } else {
-        Composite(alpha + x, pixels + 3 * x, paper, out + 3 * x, kGroup);
-      }
-    }
-    Composite(alpha + x, pixels + 3 * x, paper, out + 3 * x, width - x);
+    CompositeRowOverPaper(source.getAlphaPtr() + size_t(y) * width,
+                          source.getDataPtr() + ptrdiff_t{y} * source.getRowSize(), paper, out, width);
     std::memset(out + size_t(width) * 3, 0, padding);
   }
 }
