@@ -12,9 +12,9 @@ namespace imagekit {
 void* AllocatePixelMemory(size_t bytes);  // throws std::bad_alloc
 void FreePixelMemory(void* p);
 
-// Allocates pixel buffers. Page-sized images are allocated on 2 MiB boundaries and
-// marked for transparent huge pages: every kit operation builds a new raster, and with
-// small pages the kernel's first-touch faults cost more than the operation itself.
+// Allocates pixel buffers. Page-sized images get transparent huge pages (see
+// platform/large_buffer.h): every kit operation builds a new raster, and with small
+// pages the kernel's first-touch faults cost more than the operation itself.
 // Stateless; any thread. Throws std::bad_alloc like std::allocator.
 template <typename T>
 struct PixelAllocator {

@@ -53,7 +53,7 @@ SplashBitmap::SplashBitmap(int width, int height, int rowPad, SplashColorMode mo
     : mode_(mode), rowPad_(rowPad), topDown_(topDown) {
   const int64_t imageBytes = Layout(width, height);
   capacity_ = imageBytes + kHeaderSize + kSpareBytes;
-  bmpBuffer_ = Allocate(capacity_);
+  bmpBuffer_ = platform::MakeLargeBuffer(size_t(capacity_));
   PlaceRows();
   if (withAlpha) {
     const int64_t alphaBytes = int64_t{width} * height;

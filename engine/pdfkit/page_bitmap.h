@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/large_buffer.h"
 #include "splash/SplashTypes.h"
 
 namespace pdfkit {
@@ -86,8 +87,8 @@ class SplashBitmap {
   int PaddedRow() const { return (AbsRowSize() + 3) / 4 * 4; }
   int AbsRowSize() const { return rowSize_ < 0 ? -rowSize_ : rowSize_; }
 
-  std::unique_ptr<uint8_t[]> bmpBuffer_;
-  int64_t capacity_ = 0;  // bytes in bmpBuffer_
+  platform::LargeBuffer bmpBuffer_;  // huge pages: kept across pages, faulted in once
+  int64_t capacity_ = 0;             // bytes in bmpBuffer_
   int width_ = 0;
   int height_ = 0;
   int rowSize_ = 0;
