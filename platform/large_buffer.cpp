@@ -12,14 +12,15 @@ constexpr size_t kHugePage = size_t(2) << 20;
 }
 
 void* AllocateLargeBuffer(size_t bytes) {
-  void* p;
+  void* p = nullptr;
   if (bytes >= kHugePage) {
-    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    p = std::aligned_alloc(kHugePage, rounded);
-    if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);  // only advice: ignore a refusal
-  } else {
-    p = std::malloc(bytes == 0 ? 1 : bytes);
+    if (posix_memalign(&p, kHugePage, bytes) != 0) throw std::bad_alloc();
+    // Only the whole huge pages: a huge page over the end would be resident in full
+    // while the block uses a part of it. Only advice, so a refusal is ignored.
+    madvise(p, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+    return p;
   }
+  p = std::malloc(bytes == 0 ? 1 : bytes);
   if (p == nullptr) throw std::bad_alloc();
   return p;
 }
