@@ -80,6 +80,8 @@ void CompositeRowOverPaper(const uint8_t* alpha, const uint8_t* from, const uint
   for (int i = 0; i < kGroup; ++i) std::memcpy(paperGroup + 3 * i, paper, 3);
   const PaperLanes paperLanes(paperGroup);
   int x = 0;
+  // Untouched pixels take the paper and opaque ones stay as drawn: the blend gives those
+  // very bytes for alpha 0 and 255, so the shortcuts change nothing.
   for (; x + kGroup <= n; x += kGroup) {
     uint64_t group;
     std::memcpy(&group, alpha + x, sizeof group);
