@@ -14,11 +14,12 @@ bash tools/install-deps.sh
 seconds=${1:-20}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(page_range_parser bitmap_import private_profile option_parser kit_config)
 
 build_dir=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFENWOLDE_FUZZ=ON -DFENWOLDE_BUILD_APP=OFF -DFENWOLDE_BUILD_TESTS=OFF >/dev/null
+# Every target tests/fuzz/CMakeLists.txt defines, unless some were named.
+[ ${#targets[@]} -gt 0 ] || mapfile -t targets <"$build_dir/tests/fuzz/targets.txt"
 cmake --build "$build_dir" --target fenwolde_fuzz_targets -j "$(nproc)"
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -46,12 +46,11 @@ def parse_args():
 
 def environment(args):
     env = dict(os.environ)
-    here = os.path.dirname(os.path.abspath(__file__))
     env["ASAN_OPTIONS"] = ":".join([
         "detect_leaks=1", "abort_on_error=1", "allocator_may_return_null=1",
         f"hard_rss_limit_mb={args.memory}", f"max_allocation_size_mb={args.memory}"])
     env["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1"
-    env["LSAN_OPTIONS"] = f"suppressions={os.path.join(here, 'lsan-suppressions.txt')}"
+    # LeakSanitizer's suppressions are compiled into the driver (tests/support/leak_suppressions.cpp).
     # The PDF kit reads no configuration of the user running this.
     env["HOME"] = tempfile.gettempdir()
     return env

@@ -5,12 +5,11 @@
 #include <cstdlib>
 
 #include "engine/bitmap_import.h"
+#include "fuzz_check.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::Check;
 
 // The bytes an input's image would take in the kit, from its header; 0 when the header does
 // not name a positive size.

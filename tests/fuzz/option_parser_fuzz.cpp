@@ -8,17 +8,12 @@
 #include <variant>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "platform/option_parser.h"
 #include "platform/utf8_text.h"
 #include "textengine/driver_options.h"
 
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> entries(1, "pdftotext");

@@ -8,14 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "fuzz_file.h"
 #include "platform/private_profile.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::Check;
 
 // The key name as the profile rules compare it: blanks around it dropped, ASCII case folded.
 std::string Folded(std::string_view name) {
