@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ class ScratchConfig {
       qunsetenv("XDG_CONFIG_HOME");
   }
   std::string ProfilePath() const { return m_dir.path() + "/Quilmar/Fenwolde/Profile.ini"; }
+  // ProfilePath() with its folder made, for a test that writes the file before the program
+  // does; throws when the folder cannot be made.
+  std::string WritableProfilePath() const {
+    const std::string path = ProfilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    return path;
+  }
   const std::string& Folder() const { return m_dir.path(); }
 
  private:

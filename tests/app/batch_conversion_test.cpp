@@ -66,7 +66,7 @@ class BatchRecorder {
 class BatchTest : public MainWindowTest {
  protected:
   void Set(const char* key, const std::string& value) {
-    ASSERT_TRUE(WriteSettingText(Profile(), settings::kSet, key, value));
+    ASSERT_TRUE(WriteSettingText(config.WritableProfilePath(), settings::kSet, key, value));
   }
   // Output to `folder` (mode 1) or beside each PDF (empty).
   void OutputTo(const std::string& folder) {
@@ -74,11 +74,6 @@ class BatchTest : public MainWindowTest {
     if (!folder.empty()) Set(settings::kOutput, folder);
   }
   std::string Out() const { return scratch.path() + "/out/"; }
-  // Starts the batch and waits for its end; false when it did not end in time.
-  static bool RunBatch(CConvertDlg& dlg, int milliseconds = 120000) {
-    Click(dlg, IDC_START);
-    return WaitUntil([&] { return !dlg.IsConverting(); }, milliseconds);
-  }
   // Picks a format entry, adding it first when the list does not have it.
   static void ChooseFormat(CConvertDlg& dlg, const QString& entry) {
     auto* formats = dlg.GetDlgItem<QComboBox>(IDC_FORMAT);
@@ -172,7 +167,7 @@ TEST_F(BatchTest, PerPdfFoldersInTheChosenFolderAndNoneForText) {
 
 TEST_F(BatchTest, TextRoadUsesTheRowsPasswordAndProtectedRowsSaySo) {
   OutputTo("");
-  ASSERT_TRUE(WriteRememberedPassword(Profile(), "view"));
+  ASSERT_TRUE(WriteRememberedPassword(config.WritableProfilePath(), "view"));
   CConvertDlg dlg;
   dlg.Create();
   dlg.AddPdfFile(Copy(kEncrypted, "open.pdf"));  // opened by the remembered password
@@ -191,7 +186,7 @@ TEST_F(BatchTest, TextRoadUsesTheRowsPasswordAndProtectedRowsSaySo) {
   other.Create();
   other.AddPdfFile(Docs() + "/open.pdf");
   other.AddPdfFile(Docs() + "/plain.pdf");
-  ASSERT_TRUE(WriteRememberedPassword(Profile(), ""));
+  ASSERT_TRUE(WriteRememberedPassword(config.WritableProfilePath(), ""));
   fs::remove(Docs() + "/plain.txt");
   // The row keeps "view"; the document changes under it to one with another password.
   fs::copy_file(fenwolde::test::CorpusPath("qpdf-c-r5-in.pdf"), Docs() + "/open.pdf",
@@ -363,7 +358,7 @@ TEST_F(BatchTest, ImageSettingsReachTheEngine) {
       {{{"jpgc", "256 Grays"}}, {612, 792}, true},
   };
   for (const auto& c : cases) {
-    fs::remove_all(Profile());
+    fs::remove_all(config.WritableProfilePath());
     for (const auto& [key, value] : c.set) Set(key, value);
     OutputTo("");
     Set(settings::kPrange, "1");
@@ -388,7 +383,7 @@ TEST_F(BatchTest, WatermarkBoxIsMeasuredSoTheTextStaysOnThePage) {
     const char* value;
   } stamp[] = {{"fuse", "1"}, {"text", "FENWOLDE"}, {"fsize", "40"}, {"fcolor", "255"}, {"fpos", "4"}};
   for (const auto& [key, value] : stamp)
-    ASSERT_TRUE(WriteSettingText(Profile(), settings::kStamp, key, value));
+    ASSERT_TRUE(WriteSettingText(config.WritableProfilePath(), settings::kStamp, key, value));
   CConvertDlg dlg;
   dlg.Create();
   dlg.AddPdfFile(Copy(kOnePage, "a.pdf"));

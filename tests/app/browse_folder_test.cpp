@@ -57,8 +57,7 @@ TEST(BrowseFolder, StartsAtTheOutputFolderOrHome) {
   const QString chosen = QString::fromStdString(home.File("chosen"));
   ASSERT_TRUE(QDir().mkpath(chosen));
   const QString home_folder = QString::fromStdString(home.path());
-  const std::string profile = config.ProfilePath();
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(profile)).path()));
+  const std::string profile = config.WritableProfilePath();
 
   const struct {
     std::optional<QString> stored;  // the output key

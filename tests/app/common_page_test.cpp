@@ -23,9 +23,7 @@ class CommonPageTest : public ::testing::Test {
  protected:
   // The page shown in a sheet with what the file holds.
   void Open() {
-    const ImageSettings settings = profile.Image();
-    page.SetSettings(&settings, profile.Path());
-    sheet = std::make_unique<test::ShownSheet>(std::initializer_list<CPropertyPage*>{&page});
+    sheet = test::ShowInSheet(page, profile.Image(), profile.Path());
     ASSERT_TRUE(page.IsCreated());
   }
   QLineEdit* Edit(int id) { return page.GetDlgItem<QLineEdit>(id); }

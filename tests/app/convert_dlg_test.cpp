@@ -39,12 +39,7 @@ std::string ReadSet(const std::string& profile, const char* key) {
 class ConvertDlgTest : public ::testing::Test {
  protected:
   void WriteSet(const char* key, const std::string& value) {
-    ASSERT_TRUE(platform::WritePrivateProfileString("Set", key, value, ProfileFile()));
-  }
-  std::string ProfileFile() {
-    const std::string folder = config.Folder() + "/Quilmar/Fenwolde";
-    QDir().mkpath(QString::fromStdString(folder));
-    return folder + "/Profile.ini";
+    ASSERT_TRUE(platform::WritePrivateProfileString("Set", key, value, config.WritableProfilePath()));
   }
 
   test::ScratchConfig config;

@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QMenu>
@@ -119,12 +118,12 @@ inline void Drop(CConvertDlg& dlg, const std::vector<std::string>& paths) {
 // A main window over its own Profile.ini and a scratch folder for documents and output.
 class MainWindowTest : public ::testing::Test {
  protected:
-  std::string Profile() {
-    const std::string folder = config.Folder() + "/Quilmar/Fenwolde";
-    QDir().mkpath(QString::fromStdString(folder));
-    return folder + "/Profile.ini";
-  }
   std::string Docs() const { return scratch.path() + "/docs"; }
+  // Starts the batch and waits for its end; false when it did not end in time.
+  static bool RunBatch(CConvertDlg& dlg, int milliseconds = 120000) {
+    Click(dlg, res::IDC_START);
+    return WaitUntil([&] { return !dlg.IsConverting(); }, milliseconds);
+  }
   std::string Copy(const std::string& corpusName, const std::string& name) {
     return CopyCorpus(corpusName, Docs(), name);
   }

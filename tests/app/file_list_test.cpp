@@ -182,7 +182,7 @@ TEST_F(FileListTest, ProtectedAfterCancelThenReadyThroughEnterOpenPassword) {
 
 TEST_F(FileListTest, RememberedPasswordOpensWithoutAsking) {
   const std::string locked = Copy(kEncrypted, "locked.pdf");
-  ASSERT_TRUE(WriteRememberedPassword(Profile(), "view"));
+  ASSERT_TRUE(WriteRememberedPassword(config.WritableProfilePath(), "view"));
   CConvertDlg dlg;
   dlg.Create();
   bool asked = false;

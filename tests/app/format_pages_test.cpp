@@ -32,11 +32,7 @@ using test::ChooseEntry;
 // One page shown in a sheet with what the file holds.
 struct OpenPage {
   OpenPage(const test::ScratchProfile& profile, std::unique_ptr<CImageSettingsPage> made)
-      : page(std::move(made)) {
-    const ImageSettings settings = profile.Image();
-    page->SetSettings(&settings, profile.Path());
-    sheet = std::make_unique<test::ShownSheet>(std::initializer_list<CPropertyPage*>{page.get()});
-  }
+      : page(std::move(made)), sheet(test::ShowInSheet(*page, profile.Image(), profile.Path())) {}
   template <typename Control = QWidget>
   Control* Item(int id) const {
     return page->GetDlgItem<Control>(id);

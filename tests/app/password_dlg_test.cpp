@@ -5,6 +5,7 @@
 #include "app/res/resource.h"
 #include "app/settings_file.h"
 #include "app_test_support.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fstream>
-#include <sstream>
-
 namespace app {
 namespace {
 
 using namespace res;
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using fenwolde::test::ReadFileBytes;
 
 class PasswordDlgTest : public ::testing::Test {
  protected:
@@ -65,7 +58,7 @@ TEST_F(PasswordDlgTest, ShowsThePathAndMasksTheEdit) {
 TEST_F(PasswordDlgTest, EnterSavesTheTypedPasswordOnlyInProtectedForm) {
   EXPECT_EQ(Run("s3cret-Pa55", Qt::Key_Return), QDialog::Accepted);
   EXPECT_EQ(ReadRememberedPassword(profile_), "s3cret-Pa55");
-  const std::string file = FileText(profile_);
+  const std::string file = ReadFileBytes(profile_);
   EXPECT_NE(file.find("password="), std::string::npos);
   EXPECT_EQ(file.find("s3cret"), std::string::npos) << file;
 }

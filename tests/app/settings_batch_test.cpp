@@ -69,7 +69,7 @@ JpegInfo ReadJpegInfo(const std::string& path) {
 class SettingsBatchTest : public test::MainWindowTest {
  protected:
   void SetUp() override {
-    Profile();  // the folder of Profile.ini
+    config.WritableProfilePath();  // the folder of Profile.ini
     window.Create();
     window.AddPdfFile(Copy(kSizes, "sizes.pdf"));
     ASSERT_EQ(test::RowCount(window), 1);
@@ -85,8 +85,7 @@ class SettingsBatchTest : public test::MainWindowTest {
   }
   // Runs the batch; the page files of the document, by page number ("" when missing).
   void Convert() {
-    test::Click(window, IDC_START);
-    ASSERT_TRUE(test::WaitUntil([this] { return !window.IsConverting(); }, 120000));
+    ASSERT_TRUE(RunBatch(window));
     ASSERT_EQ(test::RowText(window, 0, 3), "Succeed");
   }
   std::string PageFile(int page) const {

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/private_profile.h"
 #include "support/scoped_environment.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -24,12 +24,7 @@ std::string Repeat(const std::string& text, int times) {
   return result;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using fenwolde::test::ReadFileBytes;
 
 // Everything a start of the program reads from the file.
 struct AllSettings {
@@ -242,7 +237,7 @@ TEST_F(SettingsFile, GeneralSettingsRoundTripInTheirOrder) {
   general.type = 2;
   general.mode = 0;
   ASSERT_TRUE(SaveGeneralSettings(path_, general));
-  EXPECT_EQ(ReadText(path_), "[Set]\noutput=/srv/images/\ntype=2\nmode=0\n");
+  EXPECT_EQ(ReadFileBytes(path_), "[Set]\noutput=/srv/images/\ntype=2\nmode=0\n");
   EXPECT_EQ(ReadGeneralSettings(path_), general);
 }
 
@@ -263,7 +258,7 @@ TEST_F(SettingsFile, PageKeysWrittenAsTextReadBackThroughTheRules) {
 
 TEST_F(SettingsFile, PasswordIsStoredOnlyInProtectedForm) {
   ASSERT_TRUE(WriteRememberedPassword(path_, "open sesame"));
-  EXPECT_EQ(ReadText(path_).find("open sesame"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(path_).find("open sesame"), std::string::npos);
   EXPECT_FALSE(platform::GetPrivateProfileString("Set", "password", "", path_).empty());
   EXPECT_EQ(ReadRememberedPassword(path_), "open sesame");
   EXPECT_EQ(ReadGeneralSettings(path_).password, "open sesame");

@@ -9,18 +9,17 @@
 #include "app/txt_dlg.h"
 #include "app_test_support.h"
 #include "sheet_test_support.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -53,16 +52,11 @@ CPropertyPage* Page(CMyPropSheet& sheet, int index) {
 
 class SettingsCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override { QDir().mkpath(QString::fromStdString(config.Folder() + "/Quilmar/Fenwolde")); }
+  void SetUp() override { config.WritableProfilePath(); }
   void Set(const char* section, const char* key, const std::string& value) {
     ASSERT_TRUE(platform::WritePrivateProfileString(section, key, value, config.ProfilePath()));
   }
-  std::string Bytes() const {
-    std::ifstream in(config.ProfilePath(), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  std::string Bytes() const { return fenwolde::test::ReadFileBytes(config.ProfilePath()); }
   // Opens the settings through the Settings button and runs `act` on the sheet; the
   // window starts (reading the file) the first time.
   template <typename Window = CMyPropSheet, typename Act>

@@ -7,6 +7,7 @@
 #include "app/settings_file.h"
 #include "platform/private_profile.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
+#include <memory>
 #include <string>
 
 namespace app::test {
@@ -35,12 +35,7 @@ class ScratchProfile {
   std::string Get(const char* section, const char* key) const {
     return platform::GetPrivateProfileString(section, key, "<missing>", m_path);
   }
-  std::string Bytes() const {
-    std::ifstream in(m_path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
+  std::string Bytes() const { return fenwolde::test::ReadFileBytes(m_path); }
   ImageSettings Image() const { return ReadImageSettings(m_path); }
   StampSettings Stamp() const { return ReadStampSettings(m_path); }
 
@@ -73,6 +68,15 @@ class ShownSheet {
  private:
   CMyPropSheet m_sheet;
 };
+
+// Shows `page` alone in a sheet, given `settings` as read from the Profile.ini at
+// `profilePath` (the page keeps a copy of them); the page must outlive the sheet.
+template <typename Page, typename Settings>
+std::unique_ptr<ShownSheet> ShowInSheet(Page& page, const Settings& settings,
+                                        const std::string& profilePath) {
+  page.SetSettings(&settings, profilePath);
+  return std::make_unique<ShownSheet>(std::initializer_list<CPropertyPage*>{&page});
+}
 
 // Runs `act` on the modal window the next modal loop shows.
 template <typename Window, typename Act>

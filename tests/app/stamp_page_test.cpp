@@ -70,9 +70,7 @@ std::vector<bool> InkRows(const QImage& picture) {
 class StampPageTest : public ::testing::Test {
  protected:
   void Open(CStampDlg& page) {
-    const StampSettings settings = profile.Stamp();
-    page.SetSettings(&settings, profile.Path());
-    sheet = std::make_unique<test::ShownSheet>(std::initializer_list<CPropertyPage*>{&page});
+    sheet = test::ShowInSheet(page, profile.Stamp(), profile.Path());
     ASSERT_TRUE(page.IsCreated());
   }
   std::string Stamp(const char* key) { return profile.Get("Stamp", key); }

@@ -11,6 +11,7 @@
 
 #include "engine/page_renderer.h"
 #include "imagekit/image.h"
+#include "page_image.h"
 #include "small_pdf.h"
 #include "support/small_filesystem.h"
 #include "support/temp_dir.h"
@@ -31,8 +32,7 @@ std::string PixelSize(const std::string& path) {
 // "width height xdpi ydpi" from a PNG's header and pHYs chunk, read here: ImageMagick stops
 // at 128 million pixels.
 std::string PngSizeAndResolution(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> png{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<uint8_t> png = test::ReadBytes(path);
   auto field = [&png](size_t at) {
     return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
   };
@@ -301,8 +301,7 @@ TEST_F(ImageJobTest, PageBeyondTheDeviceLimitShowsWholeAtItsTrueProportions) {
   job_.SetFormat(IMG_FMT_BMP);  // read here directly: ImageMagick stops at 16,384 pixels
   job_.SetOutputFolder(OutputFolder().c_str());
   ASSERT_EQ(job_.ConvertPage(1, nullptr), IMG_OK);
-  std::ifstream in(OutputFolder() + "wide_001.bmp", std::ios::binary);
-  const std::vector<unsigned char> bmp{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<uint8_t> bmp = test::ReadBytes(OutputFolder() + "wide_001.bmp");
   ASSERT_GT(bmp.size(), 54u);
   auto field = [&bmp](size_t at) {
     return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24;

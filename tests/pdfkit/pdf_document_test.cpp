@@ -16,6 +16,7 @@
 #include "Catalog.h"
 #include "GlobalParams.h"
 #include "PDFDoc.h"
+#include "support/scoped_environment.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
@@ -227,14 +228,19 @@ TEST_F(PdfDocumentTest, HeaderVersionIgnoresTheLocalesDecimalComma) {
   fenwolde::test::TempDir dir;
   int status = -1;
   fenwolde::test::RunCommand("localedef -i de_DE -f UTF-8 '" + dir.File("de_DE.UTF-8") + "' 2>&1", &status);
-  ::setenv("LOCPATH", dir.path().c_str(), 1);
-  const char* locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  ::unsetenv("LOCPATH");
+  // The numbers of every later test are read in the "C" locale again, however this one ends.
+  struct NumericLocaleReset {
+    ~NumericLocaleReset() { std::setlocale(LC_NUMERIC, "C"); }
+  } reset;
+  const char* locale = nullptr;
+  {
+    fenwolde::test::ScopedEnvironment env;
+    env.Set("LOCPATH", dir.path());
+    locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  }
   if (locale == nullptr) GTEST_SKIP() << "no locale with a decimal comma could be made";
   ASSERT_EQ(std::strtod("1.5", nullptr), 1.0) << "the locale reads a decimal comma";
-  const double version = OpenDocument(FixturePath("text-and-type3.pdf"))->GetPdfVersion();
-  std::setlocale(LC_NUMERIC, "C");
-  EXPECT_DOUBLE_EQ(version, 1.4);
+  EXPECT_DOUBLE_EQ(OpenDocument(FixturePath("text-and-type3.pdf"))->GetPdfVersion(), 1.4);
 }
 
 TEST_F(PdfDocumentTest, DamagedPageEntryDrawsNothingAndSaysSo) {

@@ -1,4 +1,5 @@
 #include "platform/private_profile.h"
+#include "support/test_paths.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "support/temp_dir.h"
 
@@ -26,12 +26,7 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using fenwolde::test::ReadFileBytes;
 
 size_t EntriesIn(const std::string& folder) {
   return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
@@ -142,7 +137,7 @@ TEST_F(PrivateProfile, FirstWriteCreatesFileAndSections) {
   ASSERT_TRUE(WritePrivateProfileString("Set", "type", "3", path_));
   ASSERT_TRUE(WritePrivateProfileString("Txt", "txtmode", "1", path_));
   ASSERT_TRUE(WritePrivateProfileString("Set", "mode", "0", path_));
-  EXPECT_EQ(ReadText(path_), "[Set]\ntype=3\nmode=0\n\n[Txt]\ntxtmode=1\n");
+  EXPECT_EQ(ReadFileBytes(path_), "[Set]\ntype=3\nmode=0\n\n[Txt]\ntxtmode=1\n");
   EXPECT_FALSE(WritePrivateProfileString("Set", "type", "1", dir_.File("no/such/folder/Profile.ini")));
 }
 
@@ -156,7 +151,7 @@ TEST_F(PrivateProfile, WriteKeepsEveryOtherLine) {
   expected.replace(expected.find("Mode = 2"), 8, "Mode=1");
   expected.replace(expected.find("; hidden=1\n"), 11, "; hidden=1\nangle=90\n");
   expected += "added=yes\n";
-  EXPECT_EQ(ReadText(path_), expected);
+  EXPECT_EQ(ReadFileBytes(path_), expected);
 }
 
 TEST_F(PrivateProfile, WindowsLineBreaksAreReadAndFollowedByWrites) {
@@ -168,17 +163,17 @@ TEST_F(PrivateProfile, WindowsLineBreaksAreReadAndFollowedByWrites) {
   ASSERT_TRUE(WritePrivateProfileString("Set", "type", "2", path_));
   ASSERT_TRUE(WritePrivateProfileString("Set", "mode", "0", path_));
   ASSERT_TRUE(WritePrivateProfileString("Txt", "txtpagebreak", "1", path_));
-  EXPECT_EQ(ReadText(path_),
+  EXPECT_EQ(ReadFileBytes(path_),
             "[Set]\r\ntype=2\r\noutput=/data/out/\r\nmode=0\r\n\r\n[Txt]\r\ntxtmode=1\r\ntxtpagebreak=1\r\n");
 
   // A file cut between the two halves of its last break gets the missing half, not a second
   // "\r" that would spoil the line (a spoilt section line no longer matches its name).
   WriteText(path_, "[Set]\r\ntype=3\r\n[Txt]\r");
   ASSERT_TRUE(WritePrivateProfileString("Txt", "mode", "1", path_));
-  EXPECT_EQ(ReadText(path_), "[Set]\r\ntype=3\r\n[Txt]\r\nmode=1\r\n");
+  EXPECT_EQ(ReadFileBytes(path_), "[Set]\r\ntype=3\r\n[Txt]\r\nmode=1\r\n");
   WriteText(path_, "[Set]\r\ntype=3\r");
   ASSERT_TRUE(WritePrivateProfileString("New", "mode", "1", path_));
-  EXPECT_EQ(ReadText(path_), "[Set]\r\ntype=3\r\n\r\n[New]\r\nmode=1\r\n");
+  EXPECT_EQ(ReadFileBytes(path_), "[Set]\r\ntype=3\r\n\r\n[New]\r\nmode=1\r\n");
   EXPECT_EQ(GetPrivateProfileInt("Set", "type", 0, path_), 3);
 }
 
@@ -187,10 +182,10 @@ TEST_F(PrivateProfile, ValueIsStoredUpToItsFirstLineBreak) {
   ASSERT_TRUE(WritePrivateProfileString("Stamp", "text", "first line\nfsize=99\n[Set]", path_));
   EXPECT_EQ(GetPrivateProfileString("Stamp", "text", "", path_), "first line");
   EXPECT_EQ(GetPrivateProfileInt("Stamp", "fsize", 16, path_), 16);
-  EXPECT_EQ(ReadText(path_), "[Stamp]\ntext=first line\n");
+  EXPECT_EQ(ReadFileBytes(path_), "[Stamp]\ntext=first line\n");
 
   ASSERT_TRUE(WritePrivateProfileString("Stamp", "text", "a\r\nb", path_));
-  EXPECT_EQ(ReadText(path_), "[Stamp]\ntext=a\n");
+  EXPECT_EQ(ReadFileBytes(path_), "[Stamp]\ntext=a\n");
 }
 
 TEST_F(PrivateProfile, RefusesNamesThatCannotBeStored) {
@@ -200,7 +195,7 @@ TEST_F(PrivateProfile, RefusesNamesThatCannotBeStored) {
                                                      {" ", "key"},   {"Set", ";key"}, {"Set", " [key"}};
   for (const auto& [section, key] : bad)
     EXPECT_FALSE(WritePrivateProfileString(section, key, "1", path_)) << section << "/" << key;
-  EXPECT_EQ(ReadText(path_), kSample);
+  EXPECT_EQ(ReadFileBytes(path_), kSample);
 }
 
 TEST_F(PrivateProfile, WriteReplacesTheFileWholeAndKeepsItsMode) {
@@ -224,7 +219,7 @@ TEST_F(PrivateProfile, FailedWriteLeavesTheOldFileWhole) {
       ::geteuid(), [&] { return WritePrivateProfileString("Set", "range", std::string(500, '1'), path_); },
       64))
       << "the failed write was reported as success";
-  EXPECT_EQ(ReadText(path_), kSample);
+  EXPECT_EQ(ReadFileBytes(path_), kSample);
   EXPECT_EQ(EntriesIn(dir_.path()), 1u);
 }
 
@@ -236,7 +231,7 @@ TEST_F(PrivateProfile, WritesThroughALinkToItsFileAndKeepsItsMode) {
 
   ASSERT_TRUE(WritePrivateProfileString("Set", "type", "2", path_));
   EXPECT_TRUE(std::filesystem::is_symlink(path_));
-  EXPECT_EQ(ReadText(target), "[Set]\ntype=2\n");
+  EXPECT_EQ(ReadFileBytes(target), "[Set]\ntype=2\n");
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -280,7 +275,7 @@ TEST_F(PrivateProfile, ValuesLoseOnePairOfSurroundingQuotes) {
     EXPECT_EQ(GetPrivateProfileString("Stamp", "text", "", path_), value);
   }
   ASSERT_TRUE(WritePrivateProfileString("Stamp", "text", R"("Draft")", path_));
-  EXPECT_NE(ReadText(path_).find(R"(text=""Draft"")"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(path_).find(R"(text=""Draft"")"), std::string::npos);
 }
 
 // One snapshot reads and parses the file once: every later lookup answers from that
@@ -369,7 +364,7 @@ TEST_F(PrivateProfile, ReadOnlyFileIsKeptAndWritableFileKeepsModeAndOwner) {
       if (c.written) {
         EXPECT_EQ(GetPrivateProfileInt("Set", "type", 0, file), 2);
       } else {
-        EXPECT_EQ(ReadText(file), kSample);
+        EXPECT_EQ(ReadFileBytes(file), kSample);
       }
       const struct stat after = StatOf(file);
       EXPECT_EQ(after.st_mode & 07777, c.file);
@@ -403,7 +398,7 @@ TEST_F(PrivateProfile, FailedWriteInPlaceLeavesTheOldText) {
   EXPECT_FALSE(WriteInChild(
       writer, [&] { return WritePrivateProfileString("Set", "range", std::string(500, '1'), file); },
       sizeof kSample + 16));
-  EXPECT_EQ(ReadText(file), kSample);
+  EXPECT_EQ(ReadFileBytes(file), kSample);
   EXPECT_EQ(StatOf(file).st_ino, inode);
   ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
 }

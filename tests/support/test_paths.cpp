@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace fenwolde::test {
 
 std::string CorpusPath(const std::string& name) { return std::string(FENWOLDE_CORPUS_DIR) + "/" + name; }
@@ -15,6 +18,13 @@ std::string SourcePath(const std::string& relative) {
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace fenwolde::test

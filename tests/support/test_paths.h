@@ -17,6 +17,9 @@ std::string SourcePath(const std::string& relative);
 
 bool FileExists(const std::string& path);
 
+// The whole content of a file, byte for byte; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
 }  // namespace fenwolde::test
 
 // Skips the current test when a corpus or fixture file is missing, naming it.

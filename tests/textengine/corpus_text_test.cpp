@@ -62,9 +62,9 @@ TEST(CorpusText, EqualsPdftotextWithTheSameOptions) {
       args.insert(args.end(), {pdf, ours});
       ASSERT_EQ(test::RunExtraction(args), TXT_EXIT_OK);
 
-      const std::string expected = test::ReadFile(theirs);
+      const std::string expected = test::ReadFileBytes(theirs);
       EXPECT_FALSE(expected.empty()) << d.name;
-      EXPECT_TRUE(test::ReadFile(ours) == expected) << d.name << " " << testing::PrintToString(mode);
+      EXPECT_TRUE(test::ReadFileBytes(ours) == expected) << d.name << " " << testing::PrintToString(mode);
     }
   }
 }

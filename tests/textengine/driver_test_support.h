@@ -2,11 +2,10 @@
 // reading back what it wrote.
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "textengine/extract_text_main.h"
 
 namespace textengine::test {
@@ -19,11 +18,6 @@ inline int RunExtraction(std::vector<std::string> args, int* pageNumberOut = nul
   return ExtractTextMain(static_cast<int>(argv.size()), argv.data(), pageNumberOut);
 }
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using fenwolde::test::ReadFileBytes;
 
 }  // namespace textengine::test

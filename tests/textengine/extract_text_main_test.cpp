@@ -20,7 +20,7 @@ namespace {
 
 using fenwolde::test::CorpusPath;
 using fenwolde::test::TempDir;
-using test::ReadFile;
+using test::ReadFileBytes;
 using test::TestPdf;
 using test::WriteTestPdf;
 
@@ -145,7 +145,7 @@ TEST_F(ExtractTextMainTest, PageRangeRules) {
     args.insert(args.end(), {pdfPath, textPath});
     std::string label = testing::PrintToString(c.options);
     ASSERT_EQ(RunDriver(args).code, TXT_EXIT_OK) << label;
-    const std::string text = ReadFile(textPath);
+    const std::string text = ReadFileBytes(textPath);
     for (int page = 1; page <= 6; ++page) {
       bool expected = page >= c.firstPage && page <= c.lastPage;
       EXPECT_EQ(text.find("Page " + std::to_string(page) + "\n") != std::string::npos, expected)
@@ -161,7 +161,7 @@ TEST_F(ExtractTextMainTest, ModesAndPageBreaks) {
   auto extract = [&](std::vector<std::string> options) {
     options.insert(options.end(), {"-f", "2", "-l", "3", pdfPath, textPath});
     EXPECT_EQ(RunDriver(options).code, TXT_EXIT_OK);
-    return ReadFile(textPath);
+    return ReadFileBytes(textPath);
   };
   const std::string plain = extract({});
   const std::string layout = extract({"-layout"});
@@ -181,13 +181,13 @@ TEST_F(ExtractTextMainTest, ModesAndPageBreaks) {
 TEST_F(ExtractTextMainTest, EveryRunStartsFromTheDefaults) {
   const std::vector<std::string> second = {"-layout", pdfPath, textPath};
   ASSERT_EQ(RunDriver(second).code, TXT_EXIT_OK);
-  const std::string alone = ReadFile(textPath);
+  const std::string alone = ReadFileBytes(textPath);
   ASSERT_EQ(
       RunDriver({"-raw", "-nopgbrk", "-eol", "mac", "-enc", "ASCII7", "-f", "2", pdfPath, textPath}).code,
       TXT_EXIT_OK);
-  ASSERT_NE(ReadFile(textPath), alone);
+  ASSERT_NE(ReadFileBytes(textPath), alone);
   ASSERT_EQ(RunDriver(second).code, TXT_EXIT_OK);
-  EXPECT_EQ(ReadFile(textPath), alone);
+  EXPECT_EQ(ReadFileBytes(textPath), alone);
   EXPECT_EQ(std::count(alone.begin(), alone.end(), '\f'), 6);
 }
 
@@ -196,7 +196,7 @@ TEST_F(ExtractTextMainTest, EncodingAndEndOfLine) {
     options.insert(options.end(), {"-raw", "-f", "1", "-l", "1", "-nopgbrk", pdfPath, textPath});
     RunResult r = RunDriver(options);
     if (result) *result = r;
-    return r.code == TXT_EXIT_OK ? ReadFile(textPath) : "exit " + std::to_string(r.code);
+    return r.code == TXT_EXIT_OK ? ReadFileBytes(textPath) : "exit " + std::to_string(r.code);
   };
   // UTF-8 and LF unless asked otherwise.
   EXPECT_EQ(firstPage({}), "Page 1\nLeft Right\ncaf\xc3\xa9\n");
@@ -214,12 +214,12 @@ TEST_F(ExtractTextMainTest, ConfigurationFileGivesTheDefaults) {
   const std::string config = dir.File("my.cfg");
   std::ofstream(config) << "textEncoding Latin1\ntextEOL dos\ntextPageBreaks no\n";
   ASSERT_EQ(RunDriver({"-raw", "-cfg", config, "-f", "1", "-l", "2", pdfPath, textPath}).code, TXT_EXIT_OK);
-  EXPECT_EQ(ReadFile(textPath), "Page 1\r\nLeft Right\r\ncaf\xe9\r\nPage 2\r\nLeft Right\r\n");
+  EXPECT_EQ(ReadFileBytes(textPath), "Page 1\r\nLeft Right\r\ncaf\xe9\r\nPage 2\r\nLeft Right\r\n");
   // Options still win over the file.
   ASSERT_EQ(
       RunDriver({"-raw", "-cfg", config, "-enc", "UTF-8", "-eol", "unix", "-l", "1", pdfPath, textPath}).code,
       TXT_EXIT_OK);
-  EXPECT_EQ(ReadFile(textPath), "Page 1\nLeft Right\ncaf\xc3\xa9\n");
+  EXPECT_EQ(ReadFileBytes(textPath), "Page 1\nLeft Right\ncaf\xc3\xa9\n");
 }
 
 TEST_F(ExtractTextMainTest, PageTargetKeepsTheLastPageStarted) {

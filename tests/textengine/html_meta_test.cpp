@@ -13,7 +13,7 @@
 namespace textengine {
 namespace {
 
-using test::ReadFile;
+using test::ReadFileBytes;
 using test::RunExtraction;
 
 // UTF-16BE with its FE FF mark.
@@ -99,9 +99,9 @@ TEST(HtmlMeta, HeadAndPageTextAreEscaped) {
     html.insert(html.end(), {"-htmlmeta", dir.File("doc.pdf")});
     ASSERT_EQ(RunExtraction(html), TXT_EXIT_OK) << c.what;
 
-    EXPECT_EQ(ReadFile(dir.File("doc.html")), "<html>\n<head>\n" + c.head + "</head>\n<body>\n<pre>\n" +
-                                                  Escaped(ReadFile(dir.File("plain.txt"))) +
-                                                  "</pre>\n</body>\n</html>\n")
+    EXPECT_EQ(ReadFileBytes(dir.File("doc.html")), "<html>\n<head>\n" + c.head + "</head>\n<body>\n<pre>\n" +
+                                                       Escaped(ReadFileBytes(dir.File("plain.txt"))) +
+                                                       "</pre>\n</body>\n</html>\n")
         << c.what;
   }
 }

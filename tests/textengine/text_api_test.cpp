@@ -196,7 +196,7 @@ TEST(TextJob, RunsTheDriverWithTheJobsOptions) {
   for (int run = 0; run < 2; ++run) {
     page = 0;
     EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_OK);
-    EXPECT_EQ(test::ReadFile(dir.File("doc.txt")), "three\n\ffour\n\ffive\n\f");
+    EXPECT_EQ(test::ReadFileBytes(dir.File("doc.txt")), "three\n\ffour\n\ffive\n\f");
     EXPECT_EQ(page, 5);
   }
 

@@ -1,7 +1,6 @@
 // The text file of a run: write failures, a text file that is the PDF itself, and names
 // that only differ in case.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "driver_test_support.h"
+#include "support/small_filesystem.h"
 #include "support/temp_dir.h"
 #include "test_pdf.h"
 #include "textengine/text_api.h"
@@ -16,8 +16,9 @@
 namespace textengine {
 namespace {
 
+using fenwolde::test::SmallFilesystem;
 using fenwolde::test::TempDir;
-using test::ReadFile;
+using test::ReadFileBytes;
 using test::RunExtraction;
 
 // A document whose text is `pages` x 50 lines of 60 characters.
@@ -29,23 +30,6 @@ void WriteLongPdf(const std::string& path, int pages) {
   }
   test::WriteTestPdf(path, pdf);
 }
-
-// A 64 KiB file system mounted for the life of the object, where mounting is allowed.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(const std::string& at) : at_(at) {
-    std::filesystem::create_directory(at);
-    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~SmallFileSystem() {
-    if (mounted_) ::umount(at_.c_str());
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string at_;
-  bool mounted_ = false;
-};
 
 TEST(TextOutput, WriteFailuresEndWithExit2AndLeaveNoPartialFile) {
   TempDir dir;
@@ -60,25 +44,25 @@ TEST(TextOutput, WriteFailuresEndWithExit2AndLeaveNoPartialFile) {
   ASSERT_EQ(::stat("/dev/full", &full), 0);
   EXPECT_TRUE(S_ISCHR(full.st_mode));
 
-  SmallFileSystem small(dir.File("small"));
+  SmallFilesystem small(64 * 1024);
   if (!small.mounted()) GTEST_SKIP() << "no small file system could be mounted here";
   for (const char* option : {"-layout", "-htmlmeta"}) {
-    const std::string text = dir.File("small/long.txt");
+    const std::string text = small.File("long.txt");
     EXPECT_EQ(RunExtraction({option, pdf, text}), TXT_EXIT_OUTPUT) << option;
     EXPECT_FALSE(std::filesystem::exists(text)) << option;
   }
   // What fits is written whole.
   const std::string shortPdf = dir.File("short.pdf");
   WriteLongPdf(shortPdf, 2);
-  EXPECT_EQ(RunExtraction({"-htmlmeta", shortPdf, dir.File("small/short.html")}), TXT_EXIT_OK);
-  EXPECT_TRUE(ReadFile(dir.File("small/short.html")).ends_with("</pre>\n</body>\n</html>\n"));
+  EXPECT_EQ(RunExtraction({"-htmlmeta", shortPdf, small.File("short.html")}), TXT_EXIT_OK);
+  EXPECT_TRUE(ReadFileBytes(small.File("short.html")).ends_with("</pre>\n</body>\n</html>\n"));
 }
 
 TEST(TextOutput, TextFileNamingThePdfIsRefusedBeforeWriting) {
   TempDir dir;
   const std::string pdf = dir.File("doc.pdf");
   WriteLongPdf(pdf, 1);
-  const std::string original = ReadFile(pdf);
+  const std::string original = ReadFileBytes(pdf);
   std::filesystem::create_directory(dir.File("sub"));
   std::filesystem::create_hard_link(pdf, dir.File("hard-link.txt"));
   std::filesystem::create_symlink(pdf, dir.File("symlink.txt"));
@@ -86,7 +70,7 @@ TEST(TextOutput, TextFileNamingThePdfIsRefusedBeforeWriting) {
        {pdf, dir.path() + "/./sub/../doc.pdf", dir.File("hard-link.txt"), dir.File("symlink.txt")}) {
     for (const char* option : {"-layout", "-htmlmeta"}) {
       EXPECT_EQ(RunExtraction({option, pdf, text}), TXT_EXIT_OUTPUT) << text << " " << option;
-      EXPECT_EQ(ReadFile(pdf), original) << text << " " << option;
+      EXPECT_EQ(ReadFileBytes(pdf), original) << text << " " << option;
     }
   }
   EXPECT_EQ(RunExtraction({pdf, dir.File("doc.txt")}), TXT_EXIT_OK);
