@@ -12,7 +12,6 @@
 #include "app/res/resource.h"
 #include "engine/page_range_parser.h"
 #include "imagekit/text_drawing.h"
-#include "platform/utf8_text.h"
 #include "textengine/text_api.h"
 
 #include <QComboBox>
@@ -56,8 +55,6 @@ const QString kSucceed = QStringLiteral("Succeed");
 const QString kFailed = QStringLiteral("Failed");
 const QString kAborted = QStringLiteral("Aborted");
 const QString kProtected = QStringLiteral("Protected");
-
-bool TooLong(const std::string& path) { return platform::Utf8Length(path) > CFileUtil::kMaxPath; }
 
 // The PDF's folder with its closing '/', and its file name without extension.
 struct PdfName {
@@ -120,10 +117,14 @@ void CConvertDlg::OnStartStop() {
     m_worker = std::thread(&CConvertDlg::ConvertThreadProc, this);
   } catch (const std::system_error&) {
     m_bConverting.store(0);
-    m_btnStart->SetIconResource(IDI_START, IB_ICON_NONE);
-    m_btnStart->setText(QStringLiteral("Start Converting"));
-    EnableControls(true);
+    ShowIdle();
   }
+}
+
+void CConvertDlg::ShowIdle() {
+  m_btnStart->SetIconResource(IDI_START, IB_ICON_NONE);
+  m_btnStart->setText(QStringLiteral("Start Converting"));
+  EnableControls(true);
 }
 
 void CConvertDlg::EnableControls(bool enable) {
@@ -137,6 +138,7 @@ void CConvertDlg::ConvertThreadProc(CConvertDlg* dlg) { dlg->ConvertAll(); }
 
 void CConvertDlg::ConvertAll() {
   const StopRequestScope publishStop(m_bStopRequest);
+  m_stampExtent.reset();
   int count = 0;
   std::string entry;
   OnUiThread([&] {
@@ -164,9 +166,7 @@ void CConvertDlg::ConvertAll() {
   }
 
   OnUiThread([&] {
-    m_btnStart->SetIconResource(IDI_START, IB_ICON_NONE);
-    m_btnStart->setText(QStringLiteral("Start Converting"));
-    EnableControls(true);
+    ShowIdle();
     SelectRow(0);
   });
   m_bStopRequest.store(0);
@@ -200,8 +200,9 @@ QString CConvertDlg::ConvertImages(ImgHandle handle, int pageCount, const std::s
                                    const std::string& baseName, int formatCode) {
   SetEngineOptions(handle, formatCode);
   const std::string imageFolder = m_imageSettings.each == 1 ? outputFolder + baseName + "/" : outputFolder;
-  // A path that does not fit is not shortened: nothing is written and the row fails.
-  if (TooLong(outputFolder) || TooLong(imageFolder)) return kFailed;
+  // A path that does not fit is not shortened: nothing is written and the row fails. The
+  // image folder is the output folder or longer.
+  if (CFileUtil::IsTooLong(imageFolder)) return kFailed;
   CFileUtil::CreatePathFolders(imageFolder);
   if (ImgSetOption(handle, IMG_OPT_OUTPUT_FOLDER, imageFolder.c_str(), 0, nullptr) != IMG_OK) return kFailed;
 
@@ -246,7 +247,7 @@ QString CConvertDlg::ConvertImages(ImgHandle handle, int pageCount, const std::s
 QString CConvertDlg::ConvertText(int pageCount, const PdfFileItem& file, const std::string& outputFolder,
                                  const std::string& baseName) {
   const std::string textPath = outputFolder + baseName + ".txt";
-  if (TooLong(outputFolder) || TooLong(textPath)) return kFailed;
+  if (CFileUtil::IsTooLong(textPath)) return kFailed;
   // A chosen folder that does not exist yet (the default one on a new account) is made,
   // as the image road makes it; the per-PDF folders are for images only.
   CFileUtil::CreatePathFolders(outputFolder);
@@ -293,17 +294,20 @@ void CConvertDlg::SetEngineOptions(ImgHandle handle, int formatCode) {
   set(IMG_OPT_JPEG_MODE, JpegModeFor(s.JMod, s.JOpt));
   if (m_stampSettings.fuse == 1) {
     const StampSettings& stamp = m_stampSettings;
-    // Measured with the fonts the engine draws with, so the box fits the drawn text.
-    imagekit::FontSpec font;
-    font.face = stamp.fname;
-    font.height = stamp.fsize;
-    font.weight = stamp.fbold;
-    font.italic = static_cast<unsigned char>(stamp.fitalic) != 0;
-    font.underline = static_cast<unsigned char>(stamp.funderline) != 0;
-    const imagekit::TextExtent extent = imagekit::MeasureText(stamp.text, font);
+    // Measured with the fonts the engine draws with, so the box fits the drawn text; once
+    // a batch, since the settings cannot change while it runs.
+    if (!m_stampExtent) {
+      imagekit::FontSpec font;
+      font.face = stamp.fname;
+      font.height = stamp.fsize;
+      font.weight = stamp.fbold;
+      font.italic = static_cast<unsigned char>(stamp.fitalic) != 0;
+      font.underline = static_cast<unsigned char>(stamp.funderline) != 0;
+      m_stampExtent = imagekit::MeasureText(stamp.text, font);
+    }
     ImgSetTextStamp(handle, stamp.text.c_str(), stamp.fname.c_str(), stamp.fsize, stamp.fcolor, stamp.fbold,
-                    stamp.fitalic, stamp.funderline, stamp.fpos + 1, stamp.foffx, stamp.foffy, extent.width,
-                    extent.height);
+                    stamp.fitalic, stamp.funderline, stamp.fpos + 1, stamp.foffx, stamp.foffy,
+                    m_stampExtent->width, m_stampExtent->height);
   }
   if (formatCode == IMG_FMT_JPG) set(IMG_OPT_QUALITY, s.JQu);
   if (formatCode == IMG_FMT_TIF) {

@@ -4,6 +4,7 @@
 #include "app/bmp_page.h"
 #include "app/comn.h"
 #include "app/controls/themed_icon_button.h"
+#include "app/engine_options.h"
 #include "app/gif_page.h"
 #include "app/jp2_page.h"
 #include "app/jpc_page.h"
@@ -18,7 +19,6 @@
 #include "app/tga_page.h"
 #include "app/tiff_page.h"
 #include "app/txt_dlg.h"
-#include "platform/utf8_text.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -43,14 +43,11 @@ using namespace res;
 
 namespace {
 
-constexpr int kMaxPath = 255;
-
 // The format list's entries: the values 0..3 of the "type" key.
 const char* const kFormatEntries[] = {"JPEG Files(*.jpg)", "JPEG2000 Files(*.jp2)", "JPEG2000 Files(*.jpc)",
                                       "Text Files(*.txt)"};
 
-// An entry stands for the text format when ".txt" follows its first character.
-bool IsTextFormatEntry(const QString& entry) { return entry.indexOf(QLatin1String(".txt"), 1) >= 1; }
+bool IsTextFormatEntry(const QString& entry) { return FormatFromEntry(entry.toStdString()).textRoad; }
 
 }  // namespace
 
@@ -240,14 +237,14 @@ bool CConvertDlg::TakeOutputFolder(const QString& folder) {
   QString path = folder;
   if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
   const std::string bytes = path.toStdString();
-  if (platform::Utf8Length(bytes) > static_cast<std::size_t>(kMaxPath)) return false;
+  if (CFileUtil::IsTooLong(bytes)) return false;
   SetDlgItemText(IDC_OUTPUT_DIR, path);
   m_szOutputDir = bytes;
   return true;
 }
 
 void CConvertDlg::OnExplore() {
-  const QString folder = GetDlgItemText(IDC_OUTPUT_DIR).left(kMaxPath);
+  const QString folder = GetDlgItemText(IDC_OUTPUT_DIR).left(CFileUtil::kMaxPath);
   QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 

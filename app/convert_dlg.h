@@ -20,11 +20,13 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/image_api.h"
+#include "imagekit/text_drawing.h"
 
 class QComboBox;
 class QDragEnterEvent;
@@ -114,7 +116,8 @@ class CConvertDlg : public CDialog {
   // Keys, clicks and the context menu aimed at the list or its viewport; true when the
   // event is taken (all of them while converting).
   bool FileListEvent(QEvent* event);
-  void OnKeydownFileList(const QKeyEvent& key);
+  // Delete and Ctrl+A; true when the key was one of them.
+  bool OnKeydownFileList(const QKeyEvent& key);
   void OnClickFileList();
   void OnRclickFileList();
   void ShowFilesCount();
@@ -127,6 +130,8 @@ class CConvertDlg : public CDialog {
 
   // Batch (batch_conversion.cpp).
   void EnableControls(bool enable);
+  // Start's icon and text, and the controls a batch disables, as between batches.
+  void ShowIdle();
   static void ConvertThreadProc(CConvertDlg* dlg);
   void ConvertAll();
   QString ConvertRow(int row, int formatCode, bool textRoad);
@@ -161,7 +166,9 @@ class CConvertDlg : public CDialog {
   std::vector<PdfFileItem> m_files;  // one per list row, in row order
   ImageSettings m_imageSettings;
   std::vector<int> m_pages;  // pages of the document being converted; the worker's alone
-  std::thread m_worker;      // joined before the next batch and at destruction
+  std::optional<imagekit::TextExtent>
+      m_stampExtent;     // the watermark's size in this batch; the worker's alone
+  std::thread m_worker;  // joined before the next batch and at destruction
   int m_nTxtMode = 0;
   int m_nTxtPageBreak = 0;
   int m_nMenuRow = -1;

@@ -1,23 +1,11 @@
 #include "app/engine_options.h"
 
 #include "engine/image_constants.h"
+#include "platform/utf8_text.h"
 
-#include <cctype>
 #include <iterator>
 
 namespace app {
-
-namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-}  // namespace
 
 FormatChoice FormatFromEntry(std::string_view entry) {
   static constexpr struct {
@@ -63,7 +51,7 @@ ColourDepth ColourDepthFor(std::string_view colourText) {
                  {"16 Grays", {4, true}},
                  {"B&W", {1, false}}};
   for (const auto& [text, depth] : kDepths)
-    if (EqualNoCase(colourText, text)) return depth;
+    if (platform::EqualNoCaseAscii(colourText, text)) return depth;
   return {};
 }
 

@@ -7,7 +7,6 @@
 #include "app/menu_builder.h"
 #include "app/password_dlg.h"
 #include "app/res/resource.h"
-#include "platform/utf8_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,8 +43,7 @@ QString AddedStatus(int pages) {
 
 int CConvertDlg::ProbePageCount(const std::string& path, const char* ownerPassword,
                                 const char* userPassword) {
-  const ImgHandle handle = ImgLoadDocument(path.c_str(), ownerPassword != nullptr ? ownerPassword : "",
-                                           userPassword != nullptr ? userPassword : "");
+  const ImgHandle handle = ImgLoadDocument(path.c_str(), ownerPassword, userPassword);
   if (handle <= 0) return static_cast<int>(handle);
   const int pages = ImgGetPageCount(handle);
   ImgCloseDocument(handle);
@@ -62,8 +60,7 @@ bool CConvertDlg::AskPassword(const std::string& path) {
 
 void CConvertDlg::AddPdfFile(const std::string& path) {
   if (IsConverting()) return;
-  if (path.empty() || platform::Utf8Length(path) > CFileUtil::kMaxPath || !m_fileUtil.CanReadFile(path))
-    return;
+  if (path.empty() || CFileUtil::IsTooLong(path) || !m_fileUtil.CanReadFile(path)) return;
   int pages = ProbePageCount(path, nullptr, nullptr);
   if (pages == IMG_ERR_PASSWORD) pages = ProbePageCount(path, m_szPassword.c_str(), m_szPassword.c_str());
   if (pages == IMG_ERR_PASSWORD && AskPassword(path))
@@ -148,9 +145,7 @@ void CConvertDlg::AddFolderFiles(const std::string& folder) {
   setEnabled(false);
   for (const QFileInfo& entry : entries) {
     if (entry.isDir()) continue;  // subfolders are not entered
-    const std::string path = prefix + PathBytes(entry.fileName());
-    if (platform::Utf8Length(path) > CFileUtil::kMaxPath) continue;
-    AddPdfFile(path);
+    AddPdfFile(prefix + PathBytes(entry.fileName()));
   }
   setEnabled(true);
   FinishAdding();
@@ -213,11 +208,8 @@ bool CConvertDlg::FileListEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       if (IsConverting()) return true;
-      const auto& key = *static_cast<QKeyEvent*>(event);
-      OnKeydownFileList(key);
       // Delete and Ctrl+A are the list's own commands; other keys move as usual.
-      return key.key() == Qt::Key_Delete ||
-             (key.key() == Qt::Key_A && (key.modifiers() & Qt::ControlModifier));
+      return OnKeydownFileList(*static_cast<QKeyEvent*>(event));
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -237,15 +229,20 @@ bool CConvertDlg::FileListEvent(QEvent* event) {
   }
 }
 
-void CConvertDlg::OnKeydownFileList(const QKeyEvent& key) {
-  if (IsConverting()) return;
-  if (key.key() == Qt::Key_Delete) OnRemove();
+bool CConvertDlg::OnKeydownFileList(const QKeyEvent& key) {
+  if (IsConverting()) return false;
+  if (key.key() == Qt::Key_Delete) {
+    OnRemove();
+    return true;
+  }
   if (key.key() == Qt::Key_A && (key.modifiers() & Qt::ControlModifier)) {
     m_fileList->selectAll();
     const int rows = m_fileList->topLevelItemCount();
     m_btnRemove->setEnabled(rows > 0);
     ShowSelected(rows);
+    return true;
   }
+  return false;
 }
 
 void CConvertDlg::OnClickFileList() {

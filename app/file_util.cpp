@@ -12,6 +12,8 @@
 
 namespace app {
 
+bool CFileUtil::IsTooLong(std::string_view path) { return platform::Utf8Length(path) > kMaxPath; }
+
 std::string CFileUtil::MakeProgramPath(std::string_view name) {
   std::string path = platform::ProgramFolder();
   if (path.empty() || path.back() != '/') path += '/';
@@ -41,7 +43,7 @@ int CFileUtil::CanReadFile(std::string_view path) {
     full = current / full;
   }
   const std::string resolved = full.lexically_normal().string();
-  if (platform::Utf8Length(resolved) > kMaxPath) return 0;
+  if (IsTooLong(resolved)) return 0;
   // Non-blocking, so that a FIFO without a writer does not hold the caller.
   const int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return 0;

@@ -14,6 +14,9 @@ class CFileUtil {
   // The longest path the program handles in its fixed-width fields.
   static constexpr std::size_t kMaxPath = 255;
 
+  // Whether `path` has more than kMaxPath characters.
+  static bool IsTooLong(std::string_view path);
+
   // The program's folder, a '/', and `name` ("/opt/fenwolde/help.html").
   static std::string MakeProgramPath(std::string_view name);
 

@@ -1,7 +1,5 @@
 #include "app/image_settings_page.h"
 
-#include "platform/utf8_text.h"
-
 #include <QComboBox>
 
 namespace app {
@@ -12,8 +10,7 @@ void CImageSettingsPage::SetSettings(const ImageSettings* settings, const std::s
 }
 
 void CImageSettingsPage::WriteKey(std::string_view key, const QString& text) const {
-  const std::string value = text.toStdString();
-  WriteSettingText(m_szProfilePath, settings::kSet, key, platform::Utf8Prefix(value, settings::kTextWidth));
+  WriteSettingTextCut(m_szProfilePath, settings::kSet, key, text.toStdString());
 }
 
 void CImageSettingsPage::WriteKey(std::string_view key, int value) const {

@@ -3,7 +3,6 @@
 #include "app/res/resource.h"
 #include "app/settings_file.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -34,8 +33,6 @@ void CPasswordDlg::ConnectSignals() {
 bool CPasswordDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ConnectSignals();
-  // The message wraps within its two lines, as a left-aligned static does.
-  GetDlgItem<QLabel>(IDC_PASSWORD_PROMPT)->setWordWrap(true);
   SetDlgItemText(IDC_PASSWORD_PROMPT,
                  QStringLiteral("'%1' is protected. Please enter a Document Open Password")
                      .arg(QString::fromStdString(m_szPdfPath)));

@@ -14,7 +14,7 @@ namespace {
 using namespace settings;
 
 // Cuts `text` to at most `width` characters.
-std::string CutToWidth(const std::string& text, std::size_t width) {
+std::string CutToWidth(std::string_view text, std::size_t width) {
   return std::string(platform::Utf8Prefix(text, width));
 }
 
@@ -136,7 +136,7 @@ std::string ReadRememberedPassword(const std::string& profile_path) {
 }
 
 bool WriteRememberedPassword(const std::string& profile_path, std::string_view password) {
-  const auto stored = platform::ProtectForUser(CutToWidth(std::string(password), kTextWidth));
+  const auto stored = platform::ProtectForUser(CutToWidth(password, kTextWidth));
   return stored && platform::WritePrivateProfileString(kSet, kPassword, *stored, profile_path);
 }
 
@@ -164,6 +164,11 @@ bool WriteTextSettings(const std::string& profile_path, const TextSettings& text
 bool WriteSettingText(const std::string& profile_path, std::string_view section, std::string_view key,
                       std::string_view text) {
   return platform::WritePrivateProfileString(section, key, text, profile_path);
+}
+
+bool WriteSettingTextCut(const std::string& profile_path, std::string_view section, std::string_view key,
+                         std::string_view text) {
+  return WriteSettingText(profile_path, section, key, CutToWidth(text, kTextWidth));
 }
 
 bool WriteSettingInt(const std::string& profile_path, std::string_view section, std::string_view key,

@@ -184,6 +184,9 @@ bool WriteTextSettings(const std::string& profile_path, const TextSettings& text
 // One key as text as it stands, or as "%d"; for the pages' own keys.
 bool WriteSettingText(const std::string& profile_path, std::string_view section, std::string_view key,
                       std::string_view text);
+// One key as text cut to its first kTextWidth characters; for what the user typed or chose.
+bool WriteSettingTextCut(const std::string& profile_path, std::string_view section, std::string_view key,
+                         std::string_view text);
 bool WriteSettingInt(const std::string& profile_path, std::string_view section, std::string_view key,
                      int value);
 

@@ -213,8 +213,11 @@ bool CStampDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CStampDlg::WriteKey(const char* key, const QString& text) const {
-  const std::string value = text.toStdString();
-  WriteSettingText(m_szProfilePath, settings::kStamp, key, platform::Utf8Prefix(value, settings::kTextWidth));
+  WriteSettingTextCut(m_szProfilePath, settings::kStamp, key, text.toStdString());
+}
+
+void CStampDlg::WriteKey(const char* key, int value) const {
+  WriteSettingInt(m_szProfilePath, settings::kStamp, key, value);
 }
 
 void CStampDlg::OnOK() {
@@ -223,14 +226,14 @@ void CStampDlg::OnOK() {
   WriteKey(kText, GetDlgItemText(IDC_STAMP_TEXT));
   WriteKey(kFsize, m_sizeCombo->currentText());
   if (m_nFontIndex >= 0) WriteKey(kFname, m_fontCombo->itemText(m_nFontIndex));
-  WriteKey(kFcolor, QString::number(m_settings.fcolor));
-  WriteKey(kFpos, QString::number(m_nPosition));
+  WriteKey(kFcolor, m_settings.fcolor);
+  WriteKey(kFpos, m_nPosition);
   WriteKey(kFoffx, GetDlgItemText(IDC_STAMP_OFFSET_X));
   WriteKey(kFoffy, GetDlgItemText(IDC_STAMP_OFFSET_Y));
-  WriteKey(kFuse, QString::number(m_bUseStamp));
-  WriteKey(kFbold, QString::number(m_bBold == 1 ? kBoldWeight : kNormalWeight));
-  WriteKey(kFitalic, QString::number(m_bItalic));
-  WriteKey(kFunderline, QString::number(m_bUnderline));
+  WriteKey(kFuse, m_bUseStamp);
+  WriteKey(kFbold, m_bBold == 1 ? kBoldWeight : kNormalWeight);
+  WriteKey(kFitalic, m_bItalic);
+  WriteKey(kFunderline, m_bUnderline);
   CPropertyPage::OnOK();
 }
 

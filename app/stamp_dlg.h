@@ -55,6 +55,7 @@ class CStampDlg : public CPropertyPage {
   void FillFontList();
   void UpdatePreviewFont();
   void WriteKey(const char* key, const QString& text) const;
+  void WriteKey(const char* key, int value) const;
 
   QComboBox* m_sizeCombo = nullptr;
   CStampPreview* m_preview = nullptr;

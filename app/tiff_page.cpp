@@ -49,7 +49,6 @@ bool CTiff::OnInitDialog() {
   OnSelchangeCompression();
   // The stored colour is shown, although the rule selected its own; the enabling stays.
   m_colorCombo->setCurrentIndex(FindStringPrefix(*m_colorCombo, QString::fromStdString(m_settings.tifc)));
-  UpdateData(false);
   ConnectSignals();
   return true;
 }

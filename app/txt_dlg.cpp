@@ -44,7 +44,6 @@ bool CTxtDlg::OnInitDialog() {
 void CTxtDlg::OnOK() {
   UpdateData(true);
   WriteTextSettings(m_szProfilePath, TextSettings{m_nMode, m_bPageBreak});
-  UpdateData(true);
   accept();
 }
 

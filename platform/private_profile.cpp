@@ -1,6 +1,7 @@
 #include "platform/private_profile.h"
 
 #include "platform/file_store.h"
+#include "platform/utf8_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,15 +25,6 @@ std::string_view Trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(kBlanks);
   return text.substr(first, last - first + 1);
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
 }
 
 // One line of the file as the profile rules see it. `text` excludes the line break.
@@ -97,7 +89,7 @@ Location Locate(const std::vector<Line>& lines, std::string_view section, std::s
   for (size_t i = 0; i < lines.size(); ++i) {
     if (!where.section) {
       const auto name = SectionName(lines[i].text);
-      if (name && EqualNoCase(*name, section)) {
+      if (name && EqualNoCaseAscii(*name, section)) {
         where.section = i;
         where.insert_at = i + 1;
       }
@@ -106,7 +98,7 @@ Location Locate(const std::vector<Line>& lines, std::string_view section, std::s
     if (SectionName(lines[i].text)) break;  // the next section begins
     if (!Trim(WithoutCarriageReturn(lines[i].text)).empty()) where.insert_at = i + 1;
     const auto entry = ParseKeyLine(lines[i].text);
-    if (entry && EqualNoCase(entry->name, key)) {
+    if (entry && EqualNoCaseAscii(entry->name, key)) {
       where.key = i;
       break;
     }
@@ -172,7 +164,7 @@ struct NoCaseHash {
 };
 
 struct NoCaseEqual {
-  bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+  bool operator()(std::string_view a, std::string_view b) const { return EqualNoCaseAscii(a, b); }
 };
 
 // Entries are ordered by section, then key, without regard to case.
@@ -241,7 +233,8 @@ const PrivateProfileSnapshot::Entry* PrivateProfileSnapshot::Find(std::string_vi
   const auto found = std::lower_bound(entries_.begin(), entries_.end(), 0, [&](const Entry& entry, int) {
     return EntryBefore(entry.section, entry.key, section, key);
   });
-  if (found == entries_.end() || !EqualNoCase(found->section, section) || !EqualNoCase(found->key, key))
+  if (found == entries_.end() || !EqualNoCaseAscii(found->section, section) ||
+      !EqualNoCaseAscii(found->key, key))
     return nullptr;
   return &*found;
 }

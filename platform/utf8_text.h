@@ -21,4 +21,10 @@ std::size_t Utf8Length(std::string_view text);
 // `text` cut after its first `limit` characters, never inside a character.
 std::string_view Utf8Prefix(std::string_view text, std::size_t limit);
 
+// `c` with 'A'..'Z' made lower case; every other byte as it is, whatever the locale.
+char LowerAscii(char c);
+
+// Whether `a` and `b` are equal when 'A'..'Z' count as 'a'..'z'.
+bool EqualNoCaseAscii(std::string_view a, std::string_view b);
+
 }  // namespace platform
