@@ -7,9 +7,9 @@
 #include "engine/metafile_encoders.h"
 
 #include "engine/image_writer.h"
+#include "imagekit/encoders.h"
 #include "imagekit/image.h"
 #include "imagekit/transform.h"
-#include "platform/bmp_layout.h"
 #include "platform/metafile_recorder.h"
 #include "platform/screen_metrics.h"
 
@@ -20,21 +20,6 @@ namespace {
 // Application name, then an empty picture name: the description ends in two nulls.
 const std::string kDescription("quilmar\0\0", 9);
 constexpr uint32_t kWhite = 0xFFFFFF;
-
-// BITMAPINFOHEADER and colour table of a kit image.
-std::vector<uint8_t> BitmapInfo(const imagekit::Image& image) {
-  std::vector<uint8_t> info(platform::bmp::kInfoHeaderBytes);
-  platform::bmp::WriteInfoHeader(info.data(), {.width = uint32_t(image.Width()),
-                                               .height = uint32_t(image.Height()),
-                                               .bitCount = uint32_t(image.Bpp()),
-                                               .imageBytes = uint32_t(image.ImageBytes()),
-                                               .xPixelsPerMetre = uint32_t(image.XPixelsPerMeter()),
-                                               .yPixelsPerMetre = uint32_t(image.YPixelsPerMeter()),
-                                               .coloursUsed = uint32_t(image.Palette().size())});
-  const std::vector<uint8_t> colourTable = imagekit::ColourTable(image.Palette());
-  info.insert(info.end(), colourTable.begin(), colourTable.end());
-  return info;
-}
 
 }  // namespace
 
@@ -81,7 +66,7 @@ bool CImageWriter::SaveMetafile(const char* path, bool enhanced) {
   recorder->DeleteObject(brush);
 
   recorder->SetStretchBltMode(platform::kStretchColorOnColor);
-  const std::vector<uint8_t> info = BitmapInfo(image);
+  const std::vector<uint8_t> info = imagekit::BitmapInfo(image);
   recorder->StretchDIBits(0, 0, w, h, 0, 0, w, h, image.Bits(), image.ImageBytes(), info.data(), info.size(),
                           platform::kDibRgbColors, platform::kRopSourceCopy);
   return recorder->Close();

@@ -5,9 +5,11 @@
 // SaveImageFile wraps the stream handling for a path.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "imagekit/image.h"
 
@@ -25,6 +27,10 @@ struct JpegOptions {
 // Every encoder refuses an empty image. "Grey" below means an 8-bit image whose palette
 // is the ramp i -> (i, i, i) (Image::IsGrey).
 
+// The device-independent bitmap's information header (BITMAPINFOHEADER, positive
+// height: bottom-up rows) followed by the colour table, as a BMP file and a metafile's
+// stretched bitmap both carry it.
+std::vector<uint8_t> BitmapInfo(const Image& image);
 // 1/4/8 bits with their palette, or 24 bits; pixels per metre from the resolution.
 bool WriteBmp(const Image& image, std::FILE* out);
 // Grey: one component; anything else three (palette images through their palette).
