@@ -36,16 +36,9 @@ enum class Replaced { kDone, kFailed, kNotHere };
 // file takes the status of the file it replaces (`existing`, null for none). kNotHere:
 // the folder takes no new file, or the new file cannot carry the old one's owner.
 Replaced ReplaceByRename(const std::string& target, std::string_view content, const struct stat* existing) {
-  static std::atomic<unsigned> serial{0};
   std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST)
-      return (errno == EACCES || errno == EPERM) ? Replaced::kNotHere : Replaced::kFailed;
-  }
-  if (fd < 0) return Replaced::kFailed;
+  const int fd = CreateUniqueFile(target + ".tmp", "", temporary);
+  if (fd < 0) return (errno == EACCES || errno == EPERM) ? Replaced::kNotHere : Replaced::kFailed;
 
   if (existing) {
     // Owner before mode: a change of owner clears the set-id bits.
@@ -89,6 +82,20 @@ bool RewriteInPlace(const std::string& target, std::string_view old_content, std
 }
 
 }  // namespace
+
+int CreateUniqueFile(const std::string& before, const std::string& after, std::string& path) {
+  static std::atomic<unsigned> serial{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = before + std::to_string(::getpid()) + "-" + std::to_string(serial++) + after;
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      path = std::move(candidate);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
 
 bool StoreFile(const std::string& path, std::string_view old_content, std::string_view content) {
   std::string target = path;

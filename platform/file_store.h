@@ -22,4 +22,11 @@ namespace platform {
 // Not serialised: callers that may race on one file hold their own lock.
 bool StoreFile(const std::string& path, std::string_view old_content, std::string_view content);
 
+// Creates a new, empty file for writing that no other caller or process holds: named
+// `before` + process id + "-" + a counter + `after`, created only where no file has the
+// name yet (0666 less the umask, closed on exec), and on a taken name tried again with the
+// next count, 100 times at most. Returns the open descriptor with its name in `path`, or
+// -1 with errno telling why.
+int CreateUniqueFile(const std::string& before, const std::string& after, std::string& path);
+
 }  // namespace platform
