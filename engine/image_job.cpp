@@ -10,6 +10,7 @@
 #include "engine/image_writer.h"
 #include "engine/output_path.h"
 #include "engine/page_renderer.h"
+#include "imagekit/image.h"
 #include "platform/utf8_text.h"
 
 namespace engine {
@@ -21,13 +22,13 @@ constexpr int kDpiStep = 10;
 // What the cancel query answers to stop the conversion.
 constexpr int kCancelAnswer = 2;
 
-// Whether a width x height raster of 3 bytes a pixel, rows padded to 4 bytes as the page
-// image and the kit's image hold them, stays below the budget. Either side alone at the
-// budget fails first, so the product cannot overflow.
+// Whether the page image, a width x height raster of 3 bytes a pixel as the kit's image
+// holds it, stays below the budget. Either side alone at the budget fails first, so the
+// product cannot overflow.
 bool WithinPixelBudget(long long width, long long height) {
   if (width == 0 || height == 0) return true;
   if (width >= kPixelBudgetBytes || height >= kPixelBudgetBytes) return false;
-  return (3 * width + 3) / 4 * 4 * height < kPixelBudgetBytes;
+  return imagekit::Image::PixelBytesFor(width, height, 24) < uint64_t(kPixelBudgetBytes);
 }
 
 // dpi lowered by the factor step / larger, rounded, at least 1.

@@ -7,6 +7,7 @@
 
 #include "engine/image_api.h"
 #include "engine/text_stamp.h"
+#include "imagekit/image.h"
 
 namespace engine {
 
@@ -55,8 +56,9 @@ struct PageFit {
   int height = 0;
 };
 
-// Largest raster a page may need: 3 bytes a pixel, rows padded to 4 bytes, below 2^28 bytes.
-inline constexpr long long kPixelBudgetBytes = 268435456;
+// Largest raster a page may need: 3 bytes a pixel, rows padded to 4 bytes, below the
+// kit's image limit, since the page is handed on as a kit image.
+inline constexpr long long kPixelBudgetBytes = static_cast<long long>(imagekit::Image::kMaxMemory);
 
 // Measures page at the renderer's current zoom and at dpiX, dpiY and, while the 24-bit raster
 // would take kPixelBudgetBytes or more, lowers the larger resolution by 10 and the other in

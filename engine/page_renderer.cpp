@@ -171,12 +171,11 @@ bool CPageRenderer::RenderPage(int page) {
   // shape; the writer brings it back to the page's size. Nothing is cut.
   int limitWidth = width;
   int limitHeight = height;
-  if (device_->ClampPageSize(hDPI, vDPI, &limitWidth, &limitHeight)) {
+  if (pdfkit::RasterOutputDevice::LimitPageSize(hDPI, vDPI, &limitWidth, &limitHeight)) {
     const double factor = std::min(limitWidth / (hDPI / platform::kPointsPerInch * rasterPointsWide),
                                    limitHeight / (vDPI / platform::kPointsPerInch * rasterPointsHigh));
     hDPI *= factor;
     vDPI *= factor;
-    device_->pageClamped = 0;
     if (!PagePixels(rasterPointsWide, hDPI, &width) || !PagePixels(rasterPointsHigh, vDPI, &height))
       return false;
   }

@@ -51,8 +51,11 @@ std::unique_ptr<uint8_t[]> Allocate(int64_t bytes) {
 SplashBitmap::SplashBitmap(int width, int height, int rowPad, SplashColorMode mode, bool withAlpha,
                            bool topDown)
     : mode_(mode), rowPad_(rowPad), topDown_(topDown) {
-  const int64_t imageBytes = Layout(width, height);
-  capacity_ = imageBytes + kHeaderSize + kSpareBytes;
+  const RowLayout layout = Layout(width, height);
+  width_ = width;
+  height_ = height;
+  rowSize_ = layout.rowSize;
+  capacity_ = layout.imageBytes + kHeaderSize + kSpareBytes;
   bmpBuffer_ = platform::MakeLargeBuffer(size_t(capacity_));
   PlaceRows();
   if (withAlpha) {
@@ -62,7 +65,7 @@ SplashBitmap::SplashBitmap(int width, int height, int rowPad, SplashColorMode mo
   }
 }
 
-int64_t SplashBitmap::Layout(int width, int height) {
+SplashBitmap::RowLayout SplashBitmap::Layout(int width, int height) const {
   int64_t rowSize = RowBytes(width, mode_);
   if (rowSize > 0 && rowPad_ > 1) rowSize = (rowSize + rowPad_ - 1) / rowPad_ * rowPad_;
   const int checkedRowSize = rowSize > INT_MAX ? -1 : static_cast<int>(rowSize);
@@ -70,10 +73,7 @@ int64_t SplashBitmap::Layout(int width, int height) {
   // BMP image cannot be described there is as impossible as one memory cannot hold.
   const int64_t imageBytes = int64_t{height > 0 ? height : 0} * PaddedRowFor(checkedRowSize);
   if (imageBytes > INT_MAX - kHeaderSize) throw std::bad_alloc();
-  width_ = width;
-  height_ = height;
-  rowSize_ = checkedRowSize;
-  return imageBytes;
+  return {checkedRowSize, imageBytes};
 }
 
 void SplashBitmap::PlaceRows() {
@@ -87,16 +87,12 @@ void SplashBitmap::PlaceRows() {
 
 bool SplashBitmap::Resize(int width, int height) {
   if (alpha_) return false;
-  const int previousWidth = width_;
-  const int previousHeight = height_;
-  const int previousRowSize = rowSize_;
+  const RowLayout layout = Layout(width, height);
   // Nothing reads the spare room, so a larger page may use it.
-  if (Layout(width, height) + kHeaderSize > capacity_) {
-    width_ = previousWidth;
-    height_ = previousHeight;
-    rowSize_ = previousRowSize;
-    return false;
-  }
+  if (layout.imageBytes + kHeaderSize > capacity_) return false;
+  width_ = width;
+  height_ = height;
+  rowSize_ = layout.rowSize;
   PlaceRows();
   bmpMarker = 0;
   return true;

@@ -80,8 +80,13 @@ class SplashBitmap {
   static void writeBmpHeaders(uint8_t* destination, int bitsPerPixel, int width, int height, int rowSize);
 
  private:
-  // Sets width, height and row size for a new size; returns the image's bytes.
-  int64_t Layout(int width, int height);
+  struct RowLayout {
+    int rowSize;         // raster-layout bytes a row, padded to the row pad; -1 for none
+    int64_t imageBytes;  // the rows at the BMP's 4-byte stride
+  };
+  // The layout of a width x height raster; throws bad_alloc for one that no BMP image can
+  // describe. Changes nothing.
+  RowLayout Layout(int width, int height) const;
   // Points data at the rows and writes the headers for the present layout.
   void PlaceRows();
   int PaddedRow() const { return (AbsRowSize() + 3) / 4 * 4; }

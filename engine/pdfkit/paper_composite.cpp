@@ -9,7 +9,7 @@
 namespace pdfkit {
 namespace {
 
-constexpr int kGroup = 8;  // pixels compared and blended at a time
+constexpr int kGroup = PaperUnderlay::kGroup;
 
 // x / 255 as poppler's compositing rounds it; exact in 16 bits for x up to 255 x 255.
 inline unsigned Div255(unsigned x) { return (x + (x >> 8) + 0x80) >> 8; }
@@ -26,13 +26,6 @@ void CompositePixels(const uint8_t* alpha, const uint8_t* from, const uint8_t* p
 // alpha and its channel's paper byte.
 struct PaperLanes {
   __m128i lanes[3];
-  explicit PaperLanes(const uint8_t* paperGroup) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(paperGroup));
-    lanes[0] = _mm_unpacklo_epi8(first, zero);
-    lanes[1] = _mm_unpackhi_epi8(first, zero);
-    lanes[2] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(paperGroup + 16)), zero);
-  }
 };
 
 inline __m128i Blend(__m128i a, __m128i pixel, __m128i paper) {
@@ -64,7 +57,6 @@ void CompositeGroup(const uint8_t* alpha, const uint8_t* from, const PaperLanes&
 #else
 struct PaperLanes {
   const uint8_t* paper;
-  explicit PaperLanes(const uint8_t* paperGroup) : paper(paperGroup) {}
 };
 
 void CompositeGroup(const uint8_t* alpha, const uint8_t* from, const PaperLanes& paper, uint8_t* to) {
@@ -74,11 +66,24 @@ void CompositeGroup(const uint8_t* alpha, const uint8_t* from, const PaperLanes&
 
 }  // namespace
 
-void CompositeRowOverPaper(const uint8_t* alpha, const uint8_t* from, const uint8_t* paper, uint8_t* to,
-                           int n) {
-  uint8_t paperGroup[3 * kGroup];
-  for (int i = 0; i < kGroup; ++i) std::memcpy(paperGroup + 3 * i, paper, 3);
-  const PaperLanes paperLanes(paperGroup);
+PaperUnderlay::PaperUnderlay(const uint8_t* paper) {
+  std::memcpy(paper_, paper, sizeof paper_);
+  for (int i = 0; i < kGroup; ++i) std::memcpy(group_ + 3 * i, paper, 3);
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(group_));
+  lanes_[0] = _mm_unpacklo_epi8(first, zero);
+  lanes_[1] = _mm_unpackhi_epi8(first, zero);
+  lanes_[2] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(group_ + 16)), zero);
+#endif
+}
+
+void PaperUnderlay::CompositeRow(const uint8_t* alpha, const uint8_t* from, uint8_t* to, int n) const {
+#ifdef __SSE2__
+  const PaperLanes paperLanes{{lanes_[0], lanes_[1], lanes_[2]}};
+#else
+  const PaperLanes paperLanes{group_};
+#endif
   int x = 0;
   // Untouched pixels take the paper and opaque ones stay as drawn: the blend gives those
   // very bytes for alpha 0 and 255, so the shortcuts change nothing.
@@ -86,14 +91,19 @@ void CompositeRowOverPaper(const uint8_t* alpha, const uint8_t* from, const uint
     uint64_t group;
     std::memcpy(&group, alpha + x, sizeof group);
     if (group == ~uint64_t{0}) {
-      if (to != from) std::memcpy(to + 3 * x, from + 3 * x, sizeof paperGroup);
+      if (to != from) std::memcpy(to + 3 * x, from + 3 * x, sizeof group_);
     } else if (group == 0) {
-      std::memcpy(to + 3 * x, paperGroup, sizeof paperGroup);
+      std::memcpy(to + 3 * x, group_, sizeof group_);
     } else {
       CompositeGroup(alpha + x, from + 3 * x, paperLanes, to + 3 * x);
     }
   }
-  CompositePixels(alpha + x, from + 3 * x, paper, to + 3 * x, n - x);
+  CompositePixels(alpha + x, from + 3 * x, paper_, to + 3 * x, n - x);
+}
+
+void CompositeRowOverPaper(const uint8_t* alpha, const uint8_t* from, const uint8_t* paper, uint8_t* to,
+                           int n) {
+  PaperUnderlay(paper).CompositeRow(alpha, from, to, n);
 }
 
 }  // namespace pdfkit

@@ -21,10 +21,11 @@ namespace {
 void CompositeIntoBmp(::SplashBitmap& source, const uint8_t* paper, SplashBitmap& target) {
   const int width = source.getWidth();
   const size_t padding = size_t(target.BmpRowBytes()) - size_t(width) * 3;
+  const PaperUnderlay underlay(paper);
   for (int y = 0; y < source.getHeight(); ++y) {
     uint8_t* out = target.BmpRow(y);
-    CompositeRowOverPaper(source.getAlphaPtr() + size_t(y) * width,
-                          source.getDataPtr() + ptrdiff_t{y} * source.getRowSize(), paper, out, width);
+    underlay.CompositeRow(source.getAlphaPtr() + size_t(y) * width,
+                          source.getDataPtr() + ptrdiff_t{y} * source.getRowSize(), out, width);
     std::memset(out + size_t(width) * 3, 0, padding);
   }
 }
@@ -49,20 +50,25 @@ RasterOutputDevice::~RasterOutputDevice() = default;
 
 void RasterOutputDevice::attachDocument(PDFDoc* document) { startDoc(document); }
 
-int RasterOutputDevice::ClampPageSize(double hDPI, double vDPI, int* width, int* height) {
-  pageClamped = 0;
+bool RasterOutputDevice::LimitPageSize(double hDPI, double vDPI, int* width, int* height) {
+  bool cut = false;
   // 1/72 rounded to a double: at some resolutions the clamped size lies one pixel below
   // the exact product (29999 rather than 30000 at 150 dpi).
   const double kx = hDPI * platform::kInchesPerPoint;
   const double ky = vDPI * platform::kInchesPerPoint;
   if (*width / kx > kMaxPagePoints) {
     *width = static_cast<int>(kx * kMaxPagePoints);
-    pageClamped = 1;
+    cut = true;
   }
   if (*height / ky > kMaxPagePoints) {
     *height = static_cast<int>(ky * kMaxPagePoints);
-    pageClamped = 1;
+    cut = true;
   }
+  return cut;
+}
+
+int RasterOutputDevice::ClampPageSize(double hDPI, double vDPI, int* width, int* height) {
+  pageClamped = LimitPageSize(hDPI, vDPI, width, height) ? 1 : 0;
   return pageClamped;
 }
 

@@ -50,7 +50,9 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   void attachDocument(PDFDoc* document);
 
   // Cuts width x height (pixels at hDPI x vDPI) to 14400 points of the page in either
-  // direction. Sets and returns pageClamped for the page about to be drawn.
+  // direction; true when it cut. Touches no device state.
+  static bool LimitPageSize(double hDPI, double vDPI, int* width, int* height);
+  // LimitPageSize, and sets and returns pageClamped for the page about to be drawn.
   int ClampPageSize(double hDPI, double vDPI, int* width, int* height);
 
   // 1 when the clamp cut the current page, else 0.

@@ -52,6 +52,15 @@ TEST_F(RasterOutputDeviceTest, ClampKeepsTheRasterWithin14400PointsOfThePage) {
     EXPECT_EQ(device.ClampPageSize(72, c.dpi, &w, &h), c.clamped);
     EXPECT_EQ(h, c.pixels) << c.points << " @ " << c.dpi;
     EXPECT_EQ(w, 100);
+
+    // The size limit alone cuts the same and leaves the device's page state as it was.
+    int limited = static_cast<int>(c.points * c.dpi / 72.0 + 0.5);
+    int other = 100;
+    device.pageClamped = 1 - c.clamped;
+    EXPECT_EQ(RasterOutputDevice::LimitPageSize(c.dpi, c.dpi, &limited, &other), c.clamped != 0);
+    EXPECT_EQ(limited, c.pixels) << c.points << " @ " << c.dpi;
+    EXPECT_EQ(other, 100);
+    EXPECT_EQ(device.pageClamped, 1 - c.clamped);
   }
 }
 
