@@ -285,10 +285,19 @@ CImageWriter::Resolution CImageWriter::WrittenResolution(int width, int height, 
       resolution(askedY * scale(height, turnedHeight, ReferenceHeight(), TargetHeightAfterRotation()))};
 }
 
-bool CImageWriter::OutputSizeChoosesPixels() const {
+CImageWriter::SizeRule CImageWriter::OutputSizeRule() const {
   const int ow = outputWidth_;
   const int oh = outputHeight_;
-  return (ow > 1 && oh >= 1) || (ow == 1 && oh > 1);
+  if (ow > 1 && oh == 1) return SizeRule::kWidth;
+  if (ow == 1 && oh > 1) return SizeRule::kHeight;
+  if (ow > 1 && oh > 1) return SizeRule::kWidthAndHeight;
+  if (ow == 0 && oh == 0) return SizeRule::kRequestedResolution;
+  return SizeRule::kNone;
+}
+
+bool CImageWriter::OutputSizeChoosesPixels() const {
+  const SizeRule rule = OutputSizeRule();
+  return rule == SizeRule::kWidth || rule == SizeRule::kHeight || rule == SizeRule::kWidthAndHeight;
 }
 
 void CImageWriter::ReduceColors(imagekit::Image& image) const {
@@ -356,24 +365,31 @@ void CImageWriter::ApplyOutputSize(imagekit::Image& image) const {
   if (w <= 0 || h <= 0) return;
   const int ow = outputWidth_;
   const int oh = outputHeight_;
-  if (ow > 1 && oh == 1) {
-    imagekit::Resample(image, ow, RoundedSide(double(int64_t(ow) * h) / double(w)));
-  }
-  if (ow == 1 && oh > 1) {
-    imagekit::Resample(image, RoundedSide(double(int64_t(oh) * w) / double(h)), oh);
-  }
-  if (ow > 1 && oh > 1) imagekit::Resample(image, ow, oh);
-  if (ow == 0 && oh == 0) {
-    // Restores the requested resolution's size when the pixel budget lowered it; the
-    // canvas of a free rotation scales by the same factors.
-    const int rw = ReferenceWidth();
-    const int rh = ReferenceHeight();
-    const int tw = TargetWidthAfterRotation();
-    const int th = TargetHeightAfterRotation();
-    if (rw > 0 && rh > 0 && tw > 0 && th > 0 && (tw != rw || th != rh)) {
-      const int newWidth = w == rw ? tw : RoundedSide(double(w * tw) / rw);
-      const int newHeight = h == rh ? th : RoundedSide(double(h * th) / rh);
-      imagekit::Resample(image, newWidth, newHeight);
+  switch (OutputSizeRule()) {
+    case SizeRule::kWidth:
+      imagekit::Resample(image, ow, RoundedSide(double(int64_t(ow) * h) / double(w)));
+      return;
+    case SizeRule::kHeight:
+      imagekit::Resample(image, RoundedSide(double(int64_t(oh) * w) / double(h)), oh);
+      return;
+    case SizeRule::kWidthAndHeight:
+      imagekit::Resample(image, ow, oh);
+      return;
+    case SizeRule::kNone:
+      return;
+    case SizeRule::kRequestedResolution: {
+      // Restores the requested resolution's size when the pixel budget lowered it; the
+      // canvas of a free rotation scales by the same factors.
+      const int rw = ReferenceWidth();
+      const int rh = ReferenceHeight();
+      const int tw = TargetWidthAfterRotation();
+      const int th = TargetHeightAfterRotation();
+      if (rw > 0 && rh > 0 && tw > 0 && th > 0 && (tw != rw || th != rh)) {
+        const int newWidth = w == rw ? tw : RoundedSide(double(w * tw) / rw);
+        const int newHeight = h == rh ? th : RoundedSide(double(h * th) / rh);
+        imagekit::Resample(image, newWidth, newHeight);
+      }
+      return;
     }
   }
 }

@@ -112,14 +112,19 @@ class CImageWriter {
   using ColourStep = void (CImageWriter::*)(imagekit::Image&) const;
   using RasterWrite = std::function<bool(const imagekit::Image&, std::FILE*)>;
 
-  // The raster formats' pipeline: import, rotation and watermark, the colour step, resize
-  // and resolution, then write to path. Returns as Save.
+  // The raster formats' pipeline up to the write: import, rotation and watermark, the
+  // colour step, resize and resolution. False when the page cannot be imported.
+  bool PreparePage(imagekit::Image& image, ColourStep colourStep) const;
+  // PreparePage, then write to path. Returns as Save.
   bool SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write);
   bool SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind);
   // Grey conversion when the grey flag is set (JPEG, JPEG 2000, Sun raster).
   void ApplyGreyStep(imagekit::Image& image) const;
   // With 8 palette bits: grey, or ReduceColors without the grey flag (Targa).
   void ApplyTargaColourStep(imagekit::Image& image) const;
+  // The palette depths for TIFF: grey with the grey flag, and always for an 8-bit
+  // JPEG-coded page; ReduceColors for every palette depth but that page.
+  void ApplyTiffColourStep(imagekit::Image& image) const;
   // The resolution written with a page of width x height pixels that was turned and had
   // the turned size turnedWidth x turnedHeight before the resize rules: the resolutions
   // asked for (exchanged by a quarter turn), scaled by how far the written pixels are from
@@ -139,6 +144,11 @@ class CImageWriter {
   void TurnAndStamp(imagekit::Image& image) const;
   // The resize rules, then the resolution of the pixels as they are written.
   void ResizeAndLabel(imagekit::Image& image) const;
+  // The resize rule the output size setting selects: a width with the height following
+  // the page's shape, a height with the width following, both, the requested
+  // resolution's size (0 x 0), or none.
+  enum class SizeRule { kWidth, kHeight, kWidthAndHeight, kRequestedResolution, kNone };
+  SizeRule OutputSizeRule() const;
   // Whether one of the resize rules that take an output size applies.
   bool OutputSizeChoosesPixels() const;
   // Width and height the resize rules and metafile frame work with: the bitmap size,

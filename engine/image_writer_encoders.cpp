@@ -44,12 +44,17 @@ imagekit::GifCoding GifCodingFor(int tiffCompression) {
 
 }  // namespace
 
-bool CImageWriter::SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write) {
-  imagekit::Image image;
+bool CImageWriter::PreparePage(imagekit::Image& image, ColourStep colourStep) const {
   if (!ImportPage(image)) return false;
   TurnAndStamp(image);
   (this->*colourStep)(image);
   ResizeAndLabel(image);
+  return true;
+}
+
+bool CImageWriter::SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write) {
+  imagekit::Image image;
+  if (!PreparePage(image, colourStep)) return false;
   return SaveFile(path, [&](std::FILE* f) { return write(image, f); });
 }
 
@@ -63,6 +68,15 @@ void CImageWriter::ApplyTargaColourStep(imagekit::Image& image) const {
     imagekit::ConvertToGrey(image);
   } else {
     ReduceColors(image);
+  }
+}
+
+void CImageWriter::ApplyTiffColourStep(imagekit::Image& image) const {
+  const bool jpegPalette = paletteBits_ == 8 && tiffCompression_ == IMG_TIFF_JPEG;
+  const bool grey = grey_ || jpegPalette;  // a JPEG-coded 8-bit page is always grey
+  if (paletteBits_ == 1 || paletteBits_ == 4 || paletteBits_ == 8) {
+    if (grey && paletteBits_ != 1) imagekit::ConvertToGrey(image);
+    if (!jpegPalette) ReduceColors(image);
   }
 }
 
@@ -128,18 +142,9 @@ bool CImageWriter::SaveTif(const char* path) {
       return false;
     }
   }
-  imagekit::Image& image = tiffImage_->image();
-  if (!ImportPage(image)) return false;
-  TurnAndStamp(image);
-  const bool jpegPalette = paletteBits_ == 8 && tiffCompression_ == IMG_TIFF_JPEG;
-  const bool grey = grey_ || jpegPalette;  // a JPEG-coded 8-bit page is always grey
-  if (paletteBits_ == 1 || paletteBits_ == 4 || paletteBits_ == 8) {
-    if (grey && paletteBits_ != 1) imagekit::ConvertToGrey(image);
-    if (!jpegPalette) ReduceColors(image);
-  }
+  if (!PreparePage(tiffImage_->image(), &CImageWriter::ApplyTiffColourStep)) return false;
   tiffImage_->coding().codecOption = TiffCompressionValue();
   tiffImage_->coding().jpegQuality = quality_;
-  ResizeAndLabel(image);
   if (multiPage_) {
     const bool appended = tiffImage_->Append(mergedFile_);
     // The merged file replaces an earlier one only once it holds a complete page.
