@@ -13,39 +13,21 @@
 
 #include "imagekit/font_source.h"
 #include "imagekit/nearest_entry.h"
+#include "platform/utf8_text.h"
 
 namespace imagekit {
 
 namespace {
 
-// Splits UTF-8 text into lines of code points. A byte that does not start a valid
-// sequence stands for itself (Latin-1), so older single-byte texts still come out.
+// Splits UTF-8 text into lines of code points at CR, LF or CRLF. A byte that does not
+// start a valid sequence stands for itself (Latin-1), so older single-byte texts still come out.
 std::vector<std::u32string> SplitLines(const std::string& text) {
   std::vector<std::u32string> lines(1);
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    char32_t c = *p;
-    int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (length > 1 && end - p >= length) {
-      char32_t value = c & (0xFF >> (length + 1));
-      bool valid = true;
-      for (int i = 1; i < length; ++i) {
-        valid = valid && (p[i] & 0xC0) == 0x80;
-        value = value << 6 | (p[i] & 0x3F);
-      }
-      static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (valid && value >= kSmallest[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF)) {
-        c = value;
-      } else {
-        length = 1;
-      }
-    } else {
-      length = 1;
-    }
-    p += length;
+  const std::u32string characters = platform::DecodeUtf8(text);
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const char32_t c = characters[i];
     if (c == '\r' || c == '\n') {
-      if (c == '\r' && p < end && *p == '\n') ++p;
+      if (c == '\r' && i + 1 < characters.size() && characters[i + 1] == '\n') ++i;
       lines.emplace_back();
     } else {
       lines.back().push_back(c);
