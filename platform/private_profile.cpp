@@ -12,7 +12,6 @@
 #include <climits>
 #include <mutex>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -145,35 +144,6 @@ std::string_view WithoutQuotes(std::string_view value) {
   return IsQuoted(value) ? value.substr(1, value.size() - 2) : value;
 }
 
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
-    const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-struct NoCaseHash {
-  size_t operator()(std::string_view text) const {
-    size_t hash = 14695981039346656037u;  // FNV-1a
-    for (char c : text) hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211u;
-    return hash;
-  }
-};
-
-struct NoCaseEqual {
-  bool operator()(std::string_view a, std::string_view b) const { return EqualNoCaseAscii(a, b); }
-};
-
-// Entries are ordered by section, then key, without regard to case.
-bool EntryBefore(std::string_view section_a, std::string_view key_a, std::string_view section_b,
-                 std::string_view key_b) {
-  const int by_section = CompareNoCase(section_a, section_b);
-  return by_section != 0 ? by_section < 0 : CompareNoCase(key_a, key_b) < 0;
-}
-
 // The signed decimal number at the start of a non-empty value, held at int's limits.
 int ParseLeadingInt(std::string_view digits) {
   const bool negative = digits.front() == '-';
@@ -206,7 +176,7 @@ bool ValidKeyName(std::string_view name) {
 PrivateProfileSnapshot::PrivateProfileSnapshot(const std::string& path) {
   if (ReadWholeFile(path, content_) != ReadStatus::kRead) content_.clear();
   // One pass over the text; the keys of a later section of an earlier name are not read.
-  std::unordered_set<std::string_view, NoCaseHash, NoCaseEqual> sections_met;
+  std::vector<std::string_view> sections_met;
   std::optional<std::string_view> section;  // the section being read
   std::string_view rest = content_;
   while (!rest.empty()) {
@@ -214,29 +184,26 @@ PrivateProfileSnapshot::PrivateProfileSnapshot(const std::string& path) {
     const std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (const auto name = SectionName(line)) {
-      section = sections_met.insert(*name).second ? name : std::nullopt;
+      const auto same_name = [&name](std::string_view met) { return EqualNoCaseAscii(met, *name); };
+      const bool met = std::any_of(sections_met.begin(), sections_met.end(), same_name);
+      if (!met) sections_met.push_back(*name);
+      section = met ? std::nullopt : name;
       continue;
     }
     if (!section) continue;
     if (const auto entry = ParseKeyLine(line)) entries_.push_back({*section, entry->name, entry->value});
   }
-  // Stable, so the first of equal keys stays first.
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    return EntryBefore(a.section, a.key, b.section, b.key);
-  });
 }
 
+// Files hold a few dozen entries: a look along them costs less than ordering them.
 const PrivateProfileSnapshot::Entry* PrivateProfileSnapshot::Find(std::string_view section,
                                                                   std::string_view key) const {
   section = Trim(section);
   key = Trim(key);
-  const auto found = std::lower_bound(entries_.begin(), entries_.end(), 0, [&](const Entry& entry, int) {
-    return EntryBefore(entry.section, entry.key, section, key);
+  const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+    return EqualNoCaseAscii(entry.section, section) && EqualNoCaseAscii(entry.key, key);
   });
-  if (found == entries_.end() || !EqualNoCaseAscii(found->section, section) ||
-      !EqualNoCaseAscii(found->key, key))
-    return nullptr;
-  return &*found;
+  return found == entries_.end() ? nullptr : &*found;
 }
 
 std::string PrivateProfileSnapshot::GetString(std::string_view section, std::string_view key,

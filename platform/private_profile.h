@@ -44,7 +44,7 @@ class PrivateProfileSnapshot {
   const Entry* Find(std::string_view section, std::string_view key) const;
 
   std::string content_;
-  std::vector<Entry> entries_;  // by section, then key, without case; equal keys in file order
+  std::vector<Entry> entries_;  // in file order
 };
 
 // The value of `key` in `section` of the file at `path`; `default_value` when the file,
