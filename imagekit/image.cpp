@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "imagekit/kit_messages.h"
+#include "platform/bmp_layout.h"
 #include "platform/resolution_units.h"
 
 namespace imagekit {
@@ -16,9 +17,17 @@ std::vector<uint8_t> ColourTable(const std::vector<PaletteEntry>& palette) {
   return table;
 }
 
-bool Image::Create(int width, int height, int bpp) { return Allocate(width, height, bpp, true); }
+bool Image::Create(int width, int height, int bpp) { return Allocate(width, height, bpp, Pixels::kZeroed); }
 
-bool Image::CreateForOverwrite(int width, int height, int bpp) { return Allocate(width, height, bpp, false); }
+bool Image::CreateForOverwrite(int width, int height, int bpp) {
+  return Allocate(width, height, bpp, Pixels::kUnset);
+}
+
+int Image::RowBytesFor(int width, int bpp) { return int(platform::bmp::PaddedRowBytes(width, bpp)); }
+
+uint64_t Image::PixelBytesFor(int64_t width, int64_t height, int bpp) {
+  return uint64_t(platform::bmp::PaddedRowBytes(width, bpp)) * uint64_t(height);
+}
 
 bool Image::Shape(int width, int height, int bpp) {
   if (width <= 0 || height <= 0) {
@@ -39,18 +48,12 @@ bool Image::Shape(int width, int height, int bpp) {
   return true;
 }
 
-bool Image::Allocate(int width, int height, int bpp, bool zeroPixels) {
+bool Image::Allocate(int width, int height, int bpp, Pixels pixels) {
   Destroy();
-  if (!Shape(width, height, bpp)) {
-    Destroy();
-    return false;
-  }
+  if (!Shape(width, height, bpp)) return false;
   try {
-    if (zeroPixels) {
-      pixels_.assign(size_t(rowBytes_) * size_t(height_), 0);
-    } else {
-      pixels_.resize(size_t(rowBytes_) * size_t(height_));
-    }
+    if (pixels == Pixels::kZeroed) pixels_.assign(ImageBytes(), 0);
+    if (pixels == Pixels::kUnset) pixels_.resize(ImageBytes());
     palette_.assign(bpp_ <= 8 ? size_t(1) << bpp_ : 0, PaletteEntry{});
   } catch (const std::bad_alloc&) {
     Destroy();
@@ -61,19 +64,12 @@ bool Image::Allocate(int width, int height, int bpp, bool zeroPixels) {
 }
 
 bool Image::Borrow(uint8_t* rows, int width, int height, int bpp) {
-  Destroy();
-  if (rows == nullptr || !Shape(width, height, bpp)) {
+  if (rows == nullptr) {
     Destroy();
-    if (rows == nullptr) SetLastError("no pixels");
+    SetLastError("no pixels");
     return false;
   }
-  try {
-    palette_.assign(bpp_ <= 8 ? size_t(1) << bpp_ : 0, PaletteEntry{});
-  } catch (const std::bad_alloc&) {
-    Destroy();
-    SetLastError(kMessageNoMemory);
-    return false;
-  }
+  if (!Allocate(width, height, bpp, Pixels::kNone)) return false;
   borrowed_ = rows;
   return true;
 }

@@ -61,15 +61,14 @@ class Image {
   int Bpp() const { return bpp_; }
   bool IsGrey() const;  // 8 bits whose palette is the ramp i -> (i, i, i)
 
-  // Bytes per stored row: ((bpp * width + 31) / 32) * 4.
+  // Bytes per stored row: the bits of a row padded to whole 4-byte words.
   int RowBytes() const { return rowBytes_; }
-  static int RowBytesFor(int width, int bpp) { return int(((int64_t(bpp) * width + 31) / 32) * 4); }
+  static int RowBytesFor(int width, int bpp);
   // The pixel buffer of a width x height image: padded rows, so a 1-pixel-wide image
   // counts 4 bytes a row. Exact for any int sizes of 1 or more.
-  static uint64_t PixelBytesFor(int64_t width, int64_t height, int bpp) {
-    return ((uint64_t(bpp) * uint64_t(width) + 31) / 32) * 4 * uint64_t(height);
-  }
-  size_t ImageBytes() const { return borrowed_ != nullptr ? size_t(rowBytes_) * height_ : pixels_.size(); }
+  static uint64_t PixelBytesFor(int64_t width, int64_t height, int bpp);
+  // Owned pixels are allocated as exactly these bytes, so borrowed or not, this is the raster.
+  size_t ImageBytes() const { return size_t(rowBytes_) * size_t(height_); }
 
   // Row y counted from the bottom of the picture (storage order).
   uint8_t* Row(int y) { return Bits() + size_t(y) * rowBytes_; }
@@ -105,9 +104,13 @@ class Image {
   void Transfer(Image& other);
 
  private:
-  // Checks the size (false with the reason set) and sets the shape and palette.
+  // How Allocate provides the pixels: zeroed, unset (for overwriting) or not at all (Borrow).
+  enum class Pixels { kZeroed, kUnset, kNone };
+
+  // Checks the size (false with the reason set) and sets width, height, bpp and row bytes.
   bool Shape(int width, int height, int bpp);
-  bool Allocate(int width, int height, int bpp, bool zeroPixels);
+  // Replaces what the image held by the shape, a zeroed palette and the pixels.
+  bool Allocate(int width, int height, int bpp, Pixels pixels);
 
   int width_ = 0;
   int height_ = 0;
