@@ -7,9 +7,7 @@
 #include "UnicodeMap.h"
 
 namespace textengine {
-namespace {
 
-// The character reference for a markup character, or null.
 const char* MarkupReference(unsigned codePoint) {
   switch (codePoint) {
     case '&':
@@ -25,6 +23,8 @@ const char* MarkupReference(unsigned codePoint) {
   }
 }
 
+namespace {
+
 std::string EscapeBytes(std::string_view text) {
   std::string escaped;
   for (char c : text) {
@@ -33,6 +33,9 @@ std::string EscapeBytes(std::string_view text) {
   }
   return escaped;
 }
+
+// The opening of the meta tag for the entry `key`, up to its value.
+std::string MetaOpening(const char* key) { return std::string("<meta name=\"") + key + "\" content=\""; }
 
 }  // namespace
 
@@ -81,13 +84,9 @@ std::string InfoEntries(Dict* info, const UnicodeMap* map) {
   std::string out;
   WriteInfoString(out, info, "Title", "<title>", "</title>\n", map);
   static constexpr const char* kMetaKeys[] = {"Subject", "Keywords", "Author", "Creator", "Producer"};
-  for (const char* key : kMetaKeys) {
-    std::string before = std::string("<meta name=\"") + key + "\" content=\"";
-    WriteInfoString(out, info, key, before.c_str(), "\">\n", map);
-  }
-  for (const char* key : {"CreationDate", "ModDate"}) {
-    WriteInfoDate(out, info, key, (std::string("<meta name=\"") + key + "\" content=\"").c_str(), "\">\n");
-  }
+  for (const char* key : kMetaKeys) WriteInfoString(out, info, key, MetaOpening(key).c_str(), "\">\n", map);
+  for (const char* key : {"CreationDate", "ModDate"})
+    WriteInfoDate(out, info, key, MetaOpening(key).c_str(), "\">\n");
   return out;
 }
 

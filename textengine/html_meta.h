@@ -9,6 +9,9 @@ class UnicodeMap;
 
 namespace textengine {
 
+// The character reference for a markup character (&, <, > or "), or null for any other.
+const char* MarkupReference(unsigned codePoint);
+
 // Appends the information entry `key` of `info` to `out` as `before`, the value, `after`.
 // The value is read as UTF-16BE when it starts with FE FF (an odd last byte pairs with a
 // zero byte; a surrogate pair is one character), else one byte per code point; each code

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "textengine/html_meta.h"
+
 namespace textengine {
 
 TextOutputFile::TextOutputFile(std::string name) : name_(std::move(name)) {
@@ -45,10 +47,8 @@ void TextOutputFile::Write(std::string_view text) {
 void TextOutputFile::WriteEscaped(std::string_view text) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char* reference = text[i] == '&'   ? "&amp;"
-                            : text[i] == '<' ? "&lt;"
-                            : text[i] == '>' ? "&gt;"
-                                             : nullptr;
+    // Page text stands outside any attribute, so its quotes stay as they are.
+    const char* reference = text[i] == '"' ? nullptr : MarkupReference(static_cast<unsigned char>(text[i]));
     if (reference == nullptr) continue;
     Write(text.substr(start, i - start));
     Write(reference);
