@@ -51,9 +51,10 @@ bool Image::Shape(int width, int height, int bpp) {
 bool Image::Allocate(int width, int height, int bpp, Pixels pixels) {
   Destroy();
   if (!Shape(width, height, bpp)) return false;
+  const size_t bytes = size_t(rowBytes_) * size_t(height_);
   try {
-    if (pixels == Pixels::kZeroed) pixels_.assign(ImageBytes(), 0);
-    if (pixels == Pixels::kUnset) pixels_.resize(ImageBytes());
+    if (pixels == Pixels::kZeroed) pixels_.assign(bytes, 0);
+    if (pixels == Pixels::kUnset) pixels_.resize(bytes);
     palette_.assign(bpp_ <= 8 ? size_t(1) << bpp_ : 0, PaletteEntry{});
   } catch (const std::bad_alloc&) {
     Destroy();

@@ -68,7 +68,9 @@ class Image {
   // counts 4 bytes a row. Exact for any int sizes of 1 or more.
   static uint64_t PixelBytesFor(int64_t width, int64_t height, int bpp);
   // Owned pixels are allocated as exactly these bytes, so borrowed or not, this is the raster.
-  size_t ImageBytes() const { return size_t(rowBytes_) * size_t(height_); }
+  // Owned pixels count by what is held, so an image whose buffer was moved away reports
+  // none rather than its old shape.
+  size_t ImageBytes() const { return borrowed_ != nullptr ? size_t(rowBytes_) * height_ : pixels_.size(); }
 
   // Row y counted from the bottom of the picture (storage order).
   uint8_t* Row(int y) { return Bits() + size_t(y) * rowBytes_; }
