@@ -261,7 +261,7 @@ QString CConvertDlg::ConvertText(int pageCount, const PdfFileItem& file, const s
   TxtSetOption(job.get(), TXT_OPT_PAGE_RANGE, nullptr, 1, pageCount);
   TxtSetOption(job.get(), TXT_OPT_MODE, nullptr, m_nTxtMode == 1 ? TXT_MODE_RAW : TXT_MODE_LAYOUT, 0);
   TxtSetOption(job.get(), TXT_OPT_PAGE_BREAKS, nullptr, m_nTxtPageBreak, 0);
-  // Stop ends a long text job too; the job then leaves no text file.
+  // Stop ends a long text job too; an earlier text file then keeps its bytes.
   TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<intptr_t>(&BatchCancelQuery), 0);
   switch (TxtRunJob(job.get())) {
     case TXT_EXIT_OK:

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/bitmap_import.h"
-#include "engine/staged_file.h"
 #include "engine/tiff_image.h"
 #include "imagekit/colour_reduction.h"
 #include "imagekit/image.h"
@@ -14,6 +13,7 @@
 #include "imagekit/transform.h"
 #include "platform/bmp_layout.h"
 #include "platform/resolution_units.h"
+#include "platform/staged_file.h"
 
 namespace engine {
 
@@ -203,7 +203,7 @@ bool CImageWriter::Save(const char* path) {
   // Merged pages go to the one merged file, which keeps its earlier pages by itself.
   if (format_ == IMG_FMT_TIF && multiPage_) return SaveTif(path);
   if (path == nullptr) return false;
-  StagedFile file(path);
+  platform::StagedFile file(path);
   if (file.path().empty()) return false;
   return SaveInFormat(file.path().c_str()) && file.Commit();
 }

@@ -15,9 +15,12 @@ class Image;
 enum class Jpeg2000Kind;
 }  // namespace imagekit
 
+namespace platform {
+class StagedFile;
+}  // namespace platform
+
 namespace engine {
 
-class StagedFile;
 class TiffImage;
 
 // Left edge x and bottom row y (counted from the top) of the watermark's text box on
@@ -182,8 +185,8 @@ class CImageWriter {
   int imageBytes_ = 0;
   int rowBytes_ = 0;
   int paletteBits_ = 0;
-  std::unique_ptr<StagedFile> mergedStaging_;  // the merged file's name until its first page
-  std::FILE* mergedFile_ = nullptr;            // owned; the merged TIFF file
+  std::unique_ptr<platform::StagedFile> mergedStaging_;  // the merged file's name until its first page
+  std::FILE* mergedFile_ = nullptr;                      // owned; the merged TIFF file
   std::unique_ptr<TiffImage> tiffImage_;
   TextStamp stamp_;
   int jpegMode_ = 0;

@@ -6,11 +6,11 @@
 #include <functional>
 
 #include "engine/image_writer.h"
-#include "engine/staged_file.h"
 #include "engine/tiff_image.h"
 #include "imagekit/colour_reduction.h"
 #include "imagekit/encoders.h"
 #include "imagekit/image.h"
+#include "platform/staged_file.h"
 
 namespace engine {
 
@@ -135,7 +135,7 @@ bool CImageWriter::SaveTif(const char* path) {
     // Opened once, under a temporary name; a page whose file does not open is left out
     // and the next merged page tries again.
     if (path == nullptr) return false;
-    mergedStaging_ = std::make_unique<StagedFile>(path);
+    mergedStaging_ = std::make_unique<platform::StagedFile>(path);
     if (mergedStaging_->path().empty() ||
         (mergedFile_ = std::fopen(mergedStaging_->path().c_str(), "w+b")) == nullptr) {
       mergedStaging_.reset();

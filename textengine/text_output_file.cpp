@@ -3,40 +3,49 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "textengine/html_meta.h"
 
 namespace textengine {
 
-TextOutputFile::TextOutputFile(std::string name) : name_(std::move(name)) {
-  file_ = name_ == "-" ? stdout : std::fopen(name_.c_str(), "wb");
+namespace {
+
+// The file `name` stands for: a link's file, so that the text goes where writing through
+// the link always put it and the link stays a link.
+std::string LinkedFile(const std::string& name) {
   struct stat status {};
-  if (file_ != nullptr && file_ != stdout && ::fstat(::fileno(file_), &status) == 0 &&
-      S_ISREG(status.st_mode)) {
-    removable_ = true;
-    device_ = status.st_dev;
-    inode_ = status.st_ino;
-  }
+  if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return name;
+  char* resolved = ::realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) return name;
+  std::string file = resolved;
+  std::free(resolved);
+  return file;
 }
 
-void TextOutputFile::Remove() {
-  // Only the regular file this run made: never a device such as /dev/full, nor a file
-  // that took the name meanwhile.
-  struct stat status {};
-  if (removable_ && ::stat(name_.c_str(), &status) == 0 && status.st_dev == device_ &&
-      status.st_ino == inode_) {
-    std::remove(name_.c_str());
+}  // namespace
+
+TextOutputFile::TextOutputFile(const std::string& name) {
+  if (name == "-") {
+    file_ = stdout;
+    return;
   }
+  const std::string target = LinkedFile(name);
+  struct stat status {};
+  if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    file_ = std::fopen(target.c_str(), "wb");  // a device or a pipe; a folder does not open
+    return;
+  }
+  staged_ = std::make_unique<platform::StagedFile>(target);
+  if (!staged_->path().empty()) file_ = std::fopen(staged_->path().c_str(), "wb");
 }
 
 TextOutputFile::~TextOutputFile() {
-  if (finished_ || file_ == nullptr) return;
-  if (file_ == stdout) {
+  // An unfinished staged file is removed with staged_; the name keeps what it held.
+  if (file_ == stdout)
     std::fflush(stdout);
-    return;
-  }
-  std::fclose(file_);
-  Remove();
+  else if (file_ != nullptr)
+    std::fclose(file_);
 }
 
 void TextOutputFile::Write(std::string_view text) {
@@ -63,12 +72,12 @@ bool TextOutputFile::Finish() {
     failed_ |= std::fflush(stdout) != 0;
   } else {
     failed_ |= std::ferror(file_) != 0;
+    // fclose can be the first to see a write error (a full disk on the last block).
     failed_ |= std::fclose(file_) != 0;
-    if (failed_) Remove();
   }
   file_ = nullptr;
-  finished_ = !failed_;
-  return finished_;
+  if (!failed_ && staged_) failed_ = !staged_->Commit();
+  return !failed_;
 }
 
 void TextOutputFile::WriteText(void* file, const char* text, int length) {

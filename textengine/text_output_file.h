@@ -1,24 +1,28 @@
 // The text file of one extraction run: one stream for the whole run, every write checked,
-// and nothing left behind unless the run completes.
+// and a file in place only once the run completes.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/staged_file.h"
 
 namespace textengine {
 
 // Opened once for the run ("-" is standard output). Writes stop at the first failure and
-// Failed() tells. Unless Finish() succeeded, the destructor closes the file and removes it,
-// so a failed or stopped run leaves no partial text file (only a regular file is removed:
-// standard output or a device stays).
+// Failed() tells. A file is written under a temporary name beside it and takes its name in
+// Finish(), when every write worked; a failed or stopped run removes only the temporary
+// file, so an earlier file of that name keeps its bytes. Standard output and a device
+// (anything that is not a regular file) are written directly, as a temporary file cannot
+// stand in for them.
 // One thread at a time.
 class TextOutputFile {
  public:
-  // Creates or truncates `name`; IsOpen() is false when that fails.
-  explicit TextOutputFile(std::string name);
+  // Opens `name` for the run (a link to a file stands for that file); IsOpen() is false
+  // when that fails.
+  explicit TextOutputFile(const std::string& name);
   ~TextOutputFile();
   TextOutputFile(const TextOutputFile&) = delete;
   TextOutputFile& operator=(const TextOutputFile&) = delete;
@@ -32,7 +36,7 @@ class TextOutputFile {
   void WriteEscaped(std::string_view text);
 
   // Writes whatever is buffered and closes the file; true when every write and the close
-  // worked, and the file is then kept.
+  // worked, and the file then stands under its name.
   bool Finish();
 
   // poppler's text output function over a TextOutputFile (the stream argument).
@@ -40,15 +44,9 @@ class TextOutputFile {
   static void WriteEscapedText(void* file, const char* text, int length);
 
  private:
-  void Remove();
-
-  std::string name_;
+  std::unique_ptr<platform::StagedFile> staged_;  // none for standard output or a device
   FILE* file_ = nullptr;
-  bool removable_ = false;  // a regular file: removed when the run does not complete
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
   bool failed_ = false;
-  bool finished_ = false;
 };
 
 }  // namespace textengine

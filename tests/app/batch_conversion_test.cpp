@@ -1,9 +1,10 @@
 // The batch over real corpus files: statuses, progress, file naming, the format entries,
-// page lists, stop between pages and inside a page, failures, and what the window
-// refuses while the worker runs.
+// passwords, page lists, stop between pages and inside a page, failures and
+// the files earlier runs left, and what the window refuses while the worker runs.
 #include "file_list_support.h"
 
 #include "app/settings_file.h"
+#include "support/small_filesystem.h"
 
 #include <gtest/gtest.h>
 
@@ -311,13 +312,16 @@ TEST_F(BatchTest, StopBetweenPagesAbortsTheRowAndLeavesLaterRows) {
 }
 
 // Stop while a page draws for minutes: on both roads the row reads "Aborted" within a
-// second, nothing of the page is left, and the rows after it are untouched.
+// second, nothing of the page is left, the text file of an earlier run keeps its bytes,
+// and the rows after it are untouched.
 TEST_F(BatchTest, StopEndsALongPageWithinASecondAndLeavesNoFile) {
   const std::string slowPage = fenwolde::test::FixturePath("slow-page.pdf");
   FENWOLDE_REQUIRE_FILE(slowPage);
   OutputTo("");
   fs::create_directories(Docs());
   fs::copy_file(slowPage, Docs() + "/slow.pdf");
+  // The text file of an earlier run.
+  std::ofstream(Docs() + "/slow.txt", std::ios::binary) << "earlier text\n";
   for (const char* entry : {"JPEG Files(*.jpg)", "Text Files(*.txt)"}) {
     CConvertDlg dlg;
     dlg.Create();
@@ -336,9 +340,32 @@ TEST_F(BatchTest, StopEndsALongPageWithinASecondAndLeavesNoFile) {
     ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }, 600000));
     EXPECT_LT(sinceStop.elapsed(), 2000) << entry;
     EXPECT_EQ(FilesIn(Docs() + "/slow"), std::vector<std::string>{}) << entry << ": no page file";
-    EXPECT_FALSE(fs::exists(Docs() + "/slow.txt")) << entry << ": no partial text file";
+    EXPECT_EQ(fenwolde::test::ReadFileBytes(Docs() + "/slow.txt"), "earlier text\n") << entry;
+    EXPECT_EQ(FilesIn(Docs()), (std::vector<std::string>{"next.pdf", "slow.pdf", "slow.txt"}))
+        << entry << ": no temporary file";
     EXPECT_EQ(RowText(dlg, 1, 3), "Ready") << entry;
   }
+}
+
+// A text re-conversion that fails on a full disk: the row reads "Failed", and the text
+// file of the earlier run keeps its bytes.
+TEST_F(BatchTest, TextReRunOnAFullDiskKeepsTheEarlierFile) {
+  OutputTo("");
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Copy(kLong, "long.pdf"));
+  ChooseFormat(dlg, "Text Files(*.txt)");
+  ASSERT_TRUE(RunBatch(dlg));
+  ASSERT_EQ(RowText(dlg, 0, 3), "Succeed");
+  const std::string earlier = fenwolde::test::ReadFileBytes(Docs() + "/long.txt");
+  ASSERT_GT(earlier.size(), 4096u);
+  {
+    fenwolde::test::FileSizeLimit fullDisk(earlier.size() / 2);
+    ASSERT_TRUE(RunBatch(dlg));
+  }
+  EXPECT_EQ(RowText(dlg, 0, 3), "Failed");
+  EXPECT_EQ(fenwolde::test::ReadFileBytes(Docs() + "/long.txt"), earlier);
+  EXPECT_EQ(FilesIn(Docs()), (std::vector<std::string>{"long.pdf", "long.txt"})) << "no temporary file";
 }
 
 // The image settings reach the engine: each row of the table changes one setting from

@@ -2,6 +2,7 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -33,5 +34,20 @@ void SmallFilesystem::Fill() {
 }
 
 void SmallFilesystem::Free() { std::remove(File(kFiller).c_str()); }
+
+FileSizeLimit::FileSizeLimit(std::size_t bytes) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &oldAction_);
+  ::getrlimit(RLIMIT_FSIZE, &old_);
+  struct rlimit limit = old_;
+  limit.rlim_cur = std::min(static_cast<rlim_t>(bytes), old_.rlim_max);
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  ::setrlimit(RLIMIT_FSIZE, &old_);
+  ::sigaction(SIGXFSZ, &oldAction_, nullptr);
+}
 
 }  // namespace fenwolde::test

@@ -1,5 +1,9 @@
-// A small file system that fills up, for tests of what a full disk does.
+// A small file system that fills up, and a limit on file sizes, for tests of what a full
+// disk does.
 #pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstddef>
 #include <string>
@@ -28,6 +32,23 @@ class SmallFilesystem {
  private:
   TempDir folder_;
   bool mounted_ = false;
+};
+
+// For the object's lifetime, a write that would take any file of the process past `bytes`
+// fails with EFBIG, as a full disk fails it (RLIMIT_FSIZE, with SIGXFSZ ignored so the
+// write reports the failure rather than ending the process). Needs no privilege and no
+// mount, unlike SmallFilesystem. The limit is the whole process's: hold it only around the
+// writes under test.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::size_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit old_ {};
+  struct sigaction oldAction_ {};
 };
 
 }  // namespace fenwolde::test

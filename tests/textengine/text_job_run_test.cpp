@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -76,19 +77,29 @@ TEST(TextJobRun, StopsBetweenPagesAndOtherAnswersGoOn) {
   ASSERT_EQ(
       TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<intptr_t>(&StopAtPage), 0), 1);
 
-  // Pages 1 to 3 were written when the stop came: the partial file goes too.
-  g_page = 0;
-  g_stopAtPage = 3;
-  EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED);
-  EXPECT_EQ(g_page, 3);
-  EXPECT_FALSE(std::filesystem::exists(text));
+  // Pages 1 to 3 were written when the stop came: the partial text goes, and a text file
+  // an earlier run left keeps its bytes.
+  for (const bool earlierFile : {false, true}) {
+    if (earlierFile) std::ofstream(text, std::ios::binary) << "earlier text\n";
+    g_page = 0;
+    g_stopAtPage = 3;
+    EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED);
+    EXPECT_EQ(g_page, 3);
+    EXPECT_EQ(std::filesystem::exists(text), earlierFile);
+    if (earlierFile) {
+      EXPECT_EQ(fenwolde::test::ReadFileBytes(text), "earlier text\n");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), earlierFile ? 1 : 0)
+        << "a temporary file was left";
+  }
 
-  // Any answer but 2 lets the job run to its end (a page number it never reaches).
+  // Any answer but 2 lets the job run to its end (a page number it never reaches), and its
+  // text replaces the earlier one.
   g_page = 0;
   g_stopAtPage = 101;
   EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_OK);
   EXPECT_EQ(g_page, 100);
-  EXPECT_TRUE(std::filesystem::exists(text));
+  EXPECT_NE(fenwolde::test::ReadFileBytes(text).find("100"), std::string::npos);
 }
 
 TEST(TextJobRun, Utf8PasswordsOpenLatin1EncryptedDocuments) {

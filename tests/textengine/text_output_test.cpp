@@ -1,10 +1,16 @@
-// The text file of a run: write failures, a text file that is the PDF itself, and names
-// that only differ in case.
+// The text file of a run: write failures and the file an earlier run left, devices, pipes
+// and links, two runs on one file, a text file that is the PDF itself, and names that only
+// differ in case.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver_test_support.h"
@@ -31,7 +37,18 @@ void WriteLongPdf(const std::string& path, int pages) {
   test::WriteTestPdf(path, pdf);
 }
 
-TEST(TextOutput, WriteFailuresEndWithExit2AndLeaveNoPartialFile) {
+// Names in `folder`, hidden ones included, sorted: a temporary file left behind shows.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A write failure part-way (a full disk, a device that refuses) ends with exit 2, and a
+// text file an earlier run wrote keeps its bytes: the new text never took its place.
+TEST(TextOutput, WriteFailuresEndWithExit2AndKeepTheEarlierFile) {
   TempDir dir;
   const std::string pdf = dir.File("long.pdf");
   WriteLongPdf(pdf, 40);  // about 120 KB of text
@@ -44,18 +61,101 @@ TEST(TextOutput, WriteFailuresEndWithExit2AndLeaveNoPartialFile) {
   ASSERT_EQ(::stat("/dev/full", &full), 0);
   EXPECT_TRUE(S_ISCHR(full.st_mode));
 
+  // Files may not grow past 16 KB: the disk is full after a few pages.
+  const std::string shortPdf = dir.File("short.pdf");
+  WriteLongPdf(shortPdf, 2);
+  for (const char* option : {"-layout", "-htmlmeta"}) {
+    const std::string text = dir.File("out.txt");
+    ASSERT_EQ(RunExtraction({option, shortPdf, text}), TXT_EXIT_OK) << option;
+    const std::string earlier = ReadFileBytes(text);
+    int result = -1;
+    {
+      fenwolde::test::FileSizeLimit fullDisk(16 * 1024);
+      result = RunExtraction({option, pdf, text});
+    }
+    EXPECT_EQ(result, TXT_EXIT_OUTPUT) << option;
+    EXPECT_EQ(ReadFileBytes(text), earlier) << option;
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"long.pdf", "out.txt", "short.pdf"})) << option;
+  }
+
+  // A file system that fills up, where one can be mounted.
   SmallFilesystem small(64 * 1024);
   if (!small.mounted()) GTEST_SKIP() << "no small file system could be mounted here";
   for (const char* option : {"-layout", "-htmlmeta"}) {
-    const std::string text = small.File("long.txt");
+    const std::string text = small.File("out.txt");
+    EXPECT_EQ(RunExtraction({option, shortPdf, text}), TXT_EXIT_OK) << option;
+    const std::string earlier = ReadFileBytes(text);
     EXPECT_EQ(RunExtraction({option, pdf, text}), TXT_EXIT_OUTPUT) << option;
-    EXPECT_FALSE(std::filesystem::exists(text)) << option;
+    EXPECT_EQ(ReadFileBytes(text), earlier) << option;
+    EXPECT_EQ(Names(small.path()), std::vector<std::string>{"out.txt"}) << option;
   }
-  // What fits is written whole.
-  const std::string shortPdf = dir.File("short.pdf");
-  WriteLongPdf(shortPdf, 2);
-  EXPECT_EQ(RunExtraction({"-htmlmeta", shortPdf, small.File("short.html")}), TXT_EXIT_OK);
-  EXPECT_TRUE(ReadFileBytes(small.File("short.html")).ends_with("</pre>\n</body>\n</html>\n"));
+  EXPECT_TRUE(ReadFileBytes(small.File("out.txt")).ends_with("</pre>\n</body>\n</html>\n"));
+}
+
+// What is not a plain file is written as it stands: a device, a pipe (its reader gets the
+// text), and the file a link points at (the link stays a link).
+TEST(TextOutput, DevicesPipesAndLinksAreWrittenWhereTheyPoint) {
+  TempDir dir;
+  const std::string pdf = dir.File("doc.pdf");
+  WriteLongPdf(pdf, 3);
+  ASSERT_EQ(RunExtraction({pdf, dir.File("plain.txt")}), TXT_EXIT_OK);
+  const std::string expected = ReadFileBytes(dir.File("plain.txt"));
+
+  EXPECT_EQ(RunExtraction({pdf, "/dev/null"}), TXT_EXIT_OK);
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string piped;
+  std::thread reader([&] { piped = ReadFileBytes(pipe); });
+  EXPECT_EQ(RunExtraction({pdf, pipe}), TXT_EXIT_OK);
+  reader.join();
+  EXPECT_EQ(piped, expected);
+
+  std::filesystem::create_directory(dir.File("sub"));
+  {
+    std::ofstream earlier(dir.File("sub/target.txt"), std::ios::binary);
+    earlier << "earlier";
+  }
+  std::filesystem::create_symlink("sub/target.txt", dir.File("link.txt"));
+  EXPECT_EQ(RunExtraction({pdf, dir.File("link.txt")}), TXT_EXIT_OK);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.txt")));
+  EXPECT_EQ(ReadFileBytes(dir.File("sub/target.txt")), expected);
+  EXPECT_EQ(Names(dir.File("sub")), std::vector<std::string>{"target.txt"});
+}
+
+// Two processes writing one text file at once: each puts a whole file there, so the file
+// holds one run's text, never a mix of both.
+TEST(TextOutput, TwoRunsWritingOneFileLeaveOneWholeText) {
+  TempDir dir;
+  const std::string first = dir.File("first.pdf");
+  const std::string second = dir.File("second.pdf");
+  WriteLongPdf(first, 40);
+  WriteLongPdf(second, 30);
+  ASSERT_EQ(RunExtraction({first, dir.File("first.txt")}), TXT_EXIT_OK);
+  ASSERT_EQ(RunExtraction({second, dir.File("second.txt")}), TXT_EXIT_OK);
+  const std::string target = dir.File("shared.txt");
+
+  std::vector<pid_t> children;
+  for (const std::string& pdf : {first, second}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(RunExtraction({pdf, target}));
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == TXT_EXIT_OK) << status;
+  }
+  const std::string shared = ReadFileBytes(target);
+  EXPECT_TRUE(shared == ReadFileBytes(dir.File("first.txt")) ||
+              shared == ReadFileBytes(dir.File("second.txt")))
+      << shared.size() << " bytes";
+  EXPECT_EQ(Names(dir.path()),
+            (std::vector<std::string>{"first.pdf", "first.txt", "second.pdf", "second.txt", "shared.txt"}));
 }
 
 TEST(TextOutput, TextFileNamingThePdfIsRefusedBeforeWriting) {

@@ -1,10 +1,11 @@
 // An output file written under a temporary name beside its final name and put in place only
-// once complete, so that a failed write never costs the file an earlier run left there.
+// once complete, so that a failed or stopped write never costs the file an earlier run left
+// there, and two writers of one name each put a whole file there, the later one last.
 #pragma once
 
 #include <string>
 
-namespace engine {
+namespace platform {
 
 // Owns the temporary file until Commit renames it over the final name; the destructor
 // removes a temporary file that was never committed. One thread at a time per object;
@@ -12,9 +13,10 @@ namespace engine {
 class StagedFile {
  public:
   // Creates an empty temporary file in the final name's folder, readable and writable as a
-  // new file there would be. path() is "" when it cannot be created, or when the final name
-  // holds a file that may not be written (an earlier file is never replaced against its
-  // permissions).
+  // new file there would be; when the final name holds a file, the temporary file takes
+  // its permission bits, as writing over it would have kept them. path() is "" when it
+  // cannot be created, or when the final name holds a file that may not be written (an
+  // earlier file is never replaced against its permissions).
   explicit StagedFile(std::string finalPath);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
@@ -33,4 +35,4 @@ class StagedFile {
   bool committed_ = false;
 };
 
-}  // namespace engine
+}  // namespace platform

@@ -1,23 +1,28 @@
-#include "engine/staged_file.h"
+#include "platform/staged_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "platform/file_store.h"
 
-namespace engine {
+namespace platform {
 
 StagedFile::StagedFile(std::string finalPath) : finalPath_(std::move(finalPath)) {
   if (finalPath_.empty() || finalPath_.back() == '/') return;
-  if (access(finalPath_.c_str(), F_OK) == 0 && access(finalPath_.c_str(), W_OK) != 0) return;
+  struct stat earlier {};
+  const bool replaces = ::stat(finalPath_.c_str(), &earlier) == 0;
+  if (replaces && ::access(finalPath_.c_str(), W_OK) != 0) return;
   // A short hidden name in the final name's folder: the final name's own length must not
   // push the temporary one over the file system's name limit. 0666 and the process's
   // umask, as a file the encoders created directly would have.
   const std::size_t slash = finalPath_.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : finalPath_.substr(0, slash + 1);
-  const int fd = platform::CreateUniqueFile(folder + ".fenwolde-", ".part", temporaryPath_);
-  if (fd >= 0) close(fd);
+  const int fd = CreateUniqueFile(folder + ".fenwolde-", ".part", temporaryPath_);
+  if (fd < 0) return;
+  if (replaces) static_cast<void>(::fchmod(fd, earlier.st_mode & 0777));  // the default mode otherwise
+  ::close(fd);
 }
 
 StagedFile::~StagedFile() {
@@ -31,4 +36,4 @@ bool StagedFile::Commit() {
   return committed_;
 }
 
-}  // namespace engine
+}  // namespace platform
