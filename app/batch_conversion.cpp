@@ -178,9 +178,15 @@ QString CConvertDlg::ConvertRow(int row, int formatCode, bool textRoad) {
   const PdfFileItem& file = m_files[row];
   const PdfName pdf = SplitPdfPath(file.path);
   const std::string outputFolder = m_nOutputMode != 0 ? m_szOutputDir : pdf.folder;
-  ImgHandle handle = ImgLoadDocument(file.path.c_str(), nullptr, nullptr);
-  if (handle == IMG_ERR_PASSWORD) handle = ImgLoadDocument(file.path.c_str(), file.password.c_str(), nullptr);
-  if (handle == IMG_ERR_PASSWORD) handle = ImgLoadDocument(file.path.c_str(), nullptr, file.password.c_str());
+  // No password, then the row's as owner password, then as user password; the text job
+  // opens the document the same way, so the text road opens what the image road opens.
+  const OpenPasswords tries[] = {{}, {file.password.c_str(), nullptr}, {nullptr, file.password.c_str()}};
+  OpenPasswords opened;
+  ImgHandle handle = IMG_ERR_PASSWORD;
+  for (std::size_t i = 0; i < std::size(tries) && handle == IMG_ERR_PASSWORD; ++i) {
+    opened = tries[i];
+    handle = ImgLoadDocument(file.path.c_str(), opened.owner, opened.user);
+  }
   if (handle == IMG_ERR_PASSWORD) return kProtected;
   if (handle <= 0) return kFailed;
   const int pageCount = ImgGetPageCount(handle);
@@ -188,7 +194,7 @@ QString CConvertDlg::ConvertRow(int row, int formatCode, bool textRoad) {
     // The text engine never runs while an image handle is open.
     ImgCloseDocument(handle);
     SetRowStatus(row, kConverting3);
-    return ConvertText(pageCount, file, outputFolder, pdf.baseName);
+    return ConvertText(pageCount, file.path, opened, outputFolder, pdf.baseName);
   }
   // Closed on every way out; a merged TIFF file is complete only then.
   const DocumentCloser closer(handle);
@@ -244,8 +250,8 @@ QString CConvertDlg::ConvertImages(ImgHandle handle, int pageCount, const std::s
   return pageFailed ? kFailed : kSucceed;
 }
 
-QString CConvertDlg::ConvertText(int pageCount, const PdfFileItem& file, const std::string& outputFolder,
-                                 const std::string& baseName) {
+QString CConvertDlg::ConvertText(int pageCount, const std::string& pdfPath, const OpenPasswords& opened,
+                                 const std::string& outputFolder, const std::string& baseName) {
   const std::string textPath = outputFolder + baseName + ".txt";
   if (CFileUtil::IsTooLong(textPath)) return kFailed;
   // A chosen folder that does not exist yet (the default one on a new account) is made,
@@ -253,11 +259,12 @@ QString CConvertDlg::ConvertText(int pageCount, const PdfFileItem& file, const s
   CFileUtil::CreatePathFolders(outputFolder);
   const std::unique_ptr<TxtJob, void (*)(TxtJob*)> job(TxtCreateJob(), &TxtFreeJob);
   if (job == nullptr) return kFailed;
-  TxtSetOption(job.get(), TXT_OPT_INPUT_FILE, file.path.c_str(), 0, 0);
+  TxtSetOption(job.get(), TXT_OPT_INPUT_FILE, pdfPath.c_str(), 0, 0);
   TxtSetOption(job.get(), TXT_OPT_OUTPUT_FILE, textPath.c_str(), 0, 0);
-  // An empty password is refused by the job, so a file without one runs without.
-  TxtSetOption(job.get(), TXT_OPT_OWNER_PASSWORD, file.password.c_str(), 0, 0);
-  TxtSetOption(job.get(), TXT_OPT_USER_PASSWORD, file.password.c_str(), 0, 0);
+  // Only the password that opened the document: a document that opens without one may
+  // refuse it as both. An empty password is refused by the job and counts as none.
+  if (opened.owner) TxtSetOption(job.get(), TXT_OPT_OWNER_PASSWORD, opened.owner, 0, 0);
+  if (opened.user) TxtSetOption(job.get(), TXT_OPT_USER_PASSWORD, opened.user, 0, 0);
   TxtSetOption(job.get(), TXT_OPT_PAGE_RANGE, nullptr, 1, pageCount);
   TxtSetOption(job.get(), TXT_OPT_MODE, nullptr, m_nTxtMode == 1 ? TXT_MODE_RAW : TXT_MODE_LAYOUT, 0);
   TxtSetOption(job.get(), TXT_OPT_PAGE_BREAKS, nullptr, m_nTxtPageBreak, 0);

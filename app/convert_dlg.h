@@ -137,8 +137,14 @@ class CConvertDlg : public CDialog {
   QString ConvertRow(int row, int formatCode, bool textRoad);
   QString ConvertImages(ImgHandle handle, int pageCount, const std::string& outputFolder,
                         const std::string& baseName, int formatCode);
-  QString ConvertText(int pageCount, const PdfFileItem& file, const std::string& outputFolder,
-                      const std::string& baseName);
+  // The passwords a row's document opened with, each null when not given; they point into
+  // the row's record.
+  struct OpenPasswords {
+    const char* owner = nullptr;
+    const char* user = nullptr;
+  };
+  QString ConvertText(int pageCount, const std::string& pdfPath, const OpenPasswords& opened,
+                      const std::string& outputFolder, const std::string& baseName);
   bool AddCustomRangePages(const std::string& range, int pageCount, bool keepDuplicates);
   void SetEngineOptions(ImgHandle handle, int formatCode);
   // Runs `call` on the user-interface thread and waits for it (at once when already there).

@@ -1,5 +1,5 @@
 // The batch over real corpus files: statuses, progress, file naming, the format entries,
-// passwords, page lists, stop between pages and inside a page, failures and
+// passwords on both roads, page lists, stop between pages and inside a page, failures and
 // the files earlier runs left, and what the window refuses while the worker runs.
 #include "file_list_support.h"
 
@@ -198,6 +198,50 @@ TEST_F(BatchTest, TextRoadUsesTheRowsPasswordAndProtectedRowsSaySo) {
     EXPECT_EQ(RowText(other, 0, 3), "Protected") << entry;
     EXPECT_EQ(RowText(other, 1, 3), "Succeed") << entry;
   }
+}
+
+// With a password remembered, every row carries it. Documents that open without one, or
+// with it as user password, open on the text road as on the image road; a document that
+// refuses it reads "Protected" on both.
+TEST_F(BatchTest, TextRoadOpensWhatTheImageRoadOpens) {
+  OutputTo("");
+  ASSERT_TRUE(WriteRememberedPassword(config.WritableProfilePath(), "user"));
+  const std::vector<std::string> opening = {
+      "encrypted.pdf",            // user password "user"
+      "owner-only-rc4.pdf",       // owner password only
+      "owner-only-aes.pdf",       // owner password only
+      "empty-passwords-aes.pdf",  // both passwords empty
+      "garbage-before-header.pdf",
+  };
+  fs::create_directories(Docs());
+  CConvertDlg dlg;
+  dlg.Create();
+  for (const std::string& name : opening) {
+    const std::string fixture = fenwolde::test::FixturePath(name);
+    FENWOLDE_REQUIRE_FILE(fixture);
+    fs::copy_file(fixture, Docs() + "/" + name);
+    dlg.AddPdfFile(Docs() + "/" + name);
+  }
+  // Listed while "user" opens it; then it becomes a document with other passwords.
+  fs::copy_file(fenwolde::test::FixturePath("encrypted.pdf"), Docs() + "/refused.pdf");
+  dlg.AddPdfFile(Docs() + "/refused.pdf");
+  fs::copy_file(fenwolde::test::FixturePath("latin1-rc4-r3.pdf"), Docs() + "/refused.pdf",
+                fs::copy_options::overwrite_existing);
+  ASSERT_EQ(RowCount(dlg), 6);
+  for (const PdfFileItem& file : dlg.Files()) EXPECT_EQ(file.password, "user") << file.path;
+
+  for (const char* entry : {"Text Files(*.txt)", "JPEG Files(*.jpg)"}) {
+    ChooseFormat(dlg, entry);
+    ASSERT_TRUE(RunBatch(dlg));
+    for (int row = 0; row < 5; ++row)
+      EXPECT_EQ(RowText(dlg, row, 3), "Succeed") << entry << " " << opening[row];
+    EXPECT_EQ(RowText(dlg, 5, 3), "Protected") << entry;
+  }
+  for (const std::string& name : opening) {
+    const std::string text = Docs() + "/" + fs::path(name).stem().string() + ".txt";
+    EXPECT_TRUE(fs::exists(text) && fs::file_size(text) > 0) << text;
+  }
+  EXPECT_FALSE(fs::exists(Docs() + "/refused.txt"));
 }
 
 TEST_F(BatchTest, MergedTiffThroughTheEngineKeepsDuplicatePages) {
