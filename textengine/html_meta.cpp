@@ -25,17 +25,26 @@ const char* MarkupReference(unsigned codePoint) {
 
 namespace {
 
-std::string EscapeBytes(std::string_view text) {
-  std::string escaped;
-  for (char c : text) {
-    const char* reference = MarkupReference(static_cast<unsigned char>(c));
-    escaped += reference ? reference : std::string(1, c);
-  }
-  return escaped;
-}
-
 // The opening of the meta tag for the entry `key`, up to its value.
 std::string MetaOpening(const char* key) { return std::string("<meta name=\"") + key + "\" content=\""; }
+
+constexpr Unicode kReplacementCharacter = 0xfffd;
+
+bool IsSurrogate(Unicode unit) { return unit >= 0xd800 && unit <= 0xdfff; }
+
+// Appends one character of an entry's value: markup characters as references, any other
+// through `map`. NUL is dropped rather than replaced: producers that write C strings pad
+// or end values with it, and it stands for no character a reader could see.
+void AppendCharacter(std::string& out, Unicode character, const UnicodeMap* map) {
+  if (character == 0) return;
+  if (const char* reference = MarkupReference(character)) {
+    out += reference;
+    return;
+  }
+  char encoded[8];
+  const int n = map->mapUnicode(character, encoded, sizeof encoded);
+  out.append(encoded, n);
+}
 
 }  // namespace
 
@@ -61,23 +70,32 @@ void WriteInfoString(std::string& out, Dict* info, const char* key, const char* 
         i += step;
       }
     }
-    if (const char* reference = MarkupReference(unit)) {
-      out += reference;
-      continue;
-    }
-    char encoded[8];
-    const int n = map->mapUnicode(unit, encoded, sizeof encoded);
-    out.append(encoded, n);
+    // A surrogate left over is no character; encoded as it stands it would make the
+    // head invalid UTF-8.
+    AppendCharacter(out, utf16 && IsSurrogate(unit) ? kReplacementCharacter : unit, map);
   }
   out += after;
 }
 
-void WriteInfoDate(std::string& out, Dict* info, const char* key, const char* before, const char* after) {
+void WriteInfoDate(std::string& out, Dict* info, const char* key, const char* before, const char* after,
+                   const UnicodeMap* map) {
   Object value = info->lookup(key);
   if (!value.isString()) return;
   std::string_view date = value.getString()->toStr();
   if (date.starts_with("D:")) date.remove_prefix(2);
-  out += before + EscapeBytes(date) + after;
+  out += before;
+  // A date is ASCII and comes out as it stands; any other byte is taken as the character
+  // it names, as in a text entry, so the head stays in the text encoding.
+  for (char c : date) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80)
+      AppendCharacter(out, byte, map);
+    else if (const char* reference = MarkupReference(byte))
+      out += reference;
+    else if (byte != 0)
+      out += c;
+  }
+  out += after;
 }
 
 std::string InfoEntries(Dict* info, const UnicodeMap* map) {
@@ -86,7 +104,7 @@ std::string InfoEntries(Dict* info, const UnicodeMap* map) {
   static constexpr const char* kMetaKeys[] = {"Subject", "Keywords", "Author", "Creator", "Producer"};
   for (const char* key : kMetaKeys) WriteInfoString(out, info, key, MetaOpening(key).c_str(), "\">\n", map);
   for (const char* key : {"CreationDate", "ModDate"})
-    WriteInfoDate(out, info, key, MetaOpening(key).c_str(), "\">\n");
+    WriteInfoDate(out, info, key, MetaOpening(key).c_str(), "\">\n", map);
   return out;
 }
 

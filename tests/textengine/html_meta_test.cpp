@@ -83,6 +83,19 @@ TEST(HtmlMeta, HeadAndPageTextAreEscaped) {
        {},
        "<meta name=\"Author\" content=\"Someone\">\n"},
       {"no information dictionary", {}, {}, {}, ""},
+      // A lone surrogate is no character: U+FFFD stands for it. NUL is left out.
+      {"lone surrogates and NUL",
+       {{"Author", Utf16(u"\xdc00-\xd800"
+                         u"B")},
+        {"CreationDate", std::string("D:2024\0\xe9", 8)}},
+       {{"Title", "<feff0041d8>"}, {"Subject", "(\\000\\000x)"}, {"Keywords", "<feff00000041>"}},
+       {},
+       "<title>A\xef\xbf\xbd</title>\n"
+       "<meta name=\"Subject\" content=\"x\">\n"
+       "<meta name=\"Keywords\" content=\"A\">\n"
+       "<meta name=\"Author\" content=\"\xef\xbf\xbd-\xef\xbf\xbd"
+       "B\">\n"
+       "<meta name=\"CreationDate\" content=\"2024\xc3\xa9\">\n"},
   };
   for (const Case& c : cases) {
     fenwolde::test::TempDir dir;
