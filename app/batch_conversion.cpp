@@ -6,6 +6,12 @@
 // serves from whatever event loop runs, a modal dialog's included); the user-interface
 // thread never waits for the worker. The stop request is read afresh at every test and
 // by the engines' cancel queries while a page or a text job runs.
+//
+// A page that does not give way to Stop within kStopGraceMs (one drawing operation of
+// poppler's can run for minutes) is left to end on its own: the window marks the row
+// "Aborted", goes idle and keeps Start off until the worker is done; the worker's
+// calls into the window are dropped from then on, except its last, which turns Start
+// back on.
 #include "app/controls/themed_icon_button.h"
 #include "app/convert_dlg.h"
 #include "app/engine_options.h"
@@ -18,6 +24,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -55,6 +62,9 @@ const QString kSucceed = QStringLiteral("Succeed");
 const QString kFailed = QStringLiteral("Failed");
 const QString kAborted = QStringLiteral("Aborted");
 const QString kProtected = QStringLiteral("Protected");
+
+// How long Stop waits for the page in progress before the window lets go of the batch.
+constexpr int kStopGraceMs = 300;
 
 // The PDF's folder with its closing '/', and its file name without extension.
 struct PdfName {
@@ -94,31 +104,79 @@ void CConvertDlg::OnUiThread(const std::function<void()>& call) {
   QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
 }
 
-void CConvertDlg::SetRowStatus(int row, const QString& status) {
+void CConvertDlg::OnWindow(const std::function<void()>& call) {
   OnUiThread([&] {
-    if (QTreeWidgetItem* item = m_fileList->topLevelItem(row)) item->setText(3, status);
+    if (!m_bBatchLetGo) call();
   });
 }
 
+void CConvertDlg::SetRowStatus(int row, const QString& status) {
+  OnWindow([&] { ShowRowStatus(row, status); });
+}
+
+void CConvertDlg::ShowRowStatus(int row, const QString& status) {
+  if (QTreeWidgetItem* item = m_fileList->topLevelItem(row)) item->setText(3, status);
+}
+
+// The one place that tells Stop from Start: the converting state of the window.
 void CConvertDlg::OnStartStop() {
   if (IsConverting()) {
-    m_bStopRequest.store(1);
+    RequestStop();
     return;
   }
+  // A batch that the window let go of is still ending its page on the worker.
+  if (m_bWorkerRunning) return;
   if (m_fileList->topLevelItemCount() == 0) return;
-  // The previous worker cleared the converting flag as its last step; it is ending.
+  // The previous worker made its last call into the window; it is ending.
   if (m_worker.joinable()) m_worker.join();
   ReadImageSettings();
   m_btnStart->SetIconResource(IDI_STOP, IB_ICON_NONE);
   m_btnStart->setText(QStringLiteral("Stop Converting"));
+  // A Stop of an earlier batch never reaches this one.
+  m_bStopRequest.store(0);
   m_bConverting.store(1);
+  m_bWorkerRunning = true;
+  ++m_nBatchNumber;
   EnableControls(false);
   try {
     m_worker = std::thread(&CConvertDlg::ConvertThreadProc, this);
   } catch (const std::system_error&) {
     m_bConverting.store(0);
+    m_bWorkerRunning = false;
     ShowIdle();
   }
+}
+
+void CConvertDlg::RequestStop() {
+  m_bStopRequest.store(1);
+  const int batch = m_nBatchNumber;
+  QTimer::singleShot(kStopGraceMs, this, [this, batch] { LetGoOfBatch(batch); });
+}
+
+void CConvertDlg::LetGoOfBatch(int batch) {
+  // The batch ended within the grace period, or this timer is an earlier batch's.
+  if (batch != m_nBatchNumber || !IsConverting()) return;
+  m_bBatchLetGo = true;
+  if (m_nBatchRow >= 0) ShowRowStatus(m_nBatchRow, kAborted);
+  ShowIdle();
+  SelectRow(0);
+  m_btnStart->setEnabled(false);
+  m_bConverting.store(0);
+}
+
+void CConvertDlg::EndBatch() {
+  if (m_bBatchLetGo) {
+    m_bBatchLetGo = false;
+    m_btnStart->setEnabled(true);
+  } else {
+    ShowIdle();
+    SelectRow(0);
+    // Cleared with the window restored in one step of this thread, so a Stop click is
+    // always either inside the batch or a Start after it.
+    m_bConverting.store(0);
+  }
+  m_nBatchRow = -1;
+  m_bWorkerRunning = false;
 }
 
 void CConvertDlg::ShowIdle() {
@@ -141,7 +199,7 @@ void CConvertDlg::ConvertAll() {
   m_stampExtent.reset();
   int count = 0;
   std::string entry;
-  OnUiThread([&] {
+  OnWindow([&] {
     ShowSelected(1);
     entry = m_formatCombo->itemText(m_nFormat).toStdString();
     count = m_fileList->topLevelItemCount();
@@ -149,7 +207,8 @@ void CConvertDlg::ConvertAll() {
   const FormatChoice format = FormatFromEntry(entry);
 
   for (int row = 0; row < count && m_bStopRequest.load() != 1; ++row) {
-    OnUiThread([&] {
+    OnWindow([&] {
+      m_nBatchRow = row;
       SelectRow(row);
       m_progress->setValue((row * 100 + 100) / count);
     });
@@ -165,17 +224,13 @@ void CConvertDlg::ConvertAll() {
     SetRowStatus(row, status);
   }
 
-  OnUiThread([&] {
-    ShowIdle();
-    SelectRow(0);
-  });
-  m_bStopRequest.store(0);
-  m_bConverting.store(0);
+  OnUiThread([this] { EndBatch(); });
 }
 
 // One row's conversion; returns the row's final status.
 QString CConvertDlg::ConvertRow(int row, int formatCode, bool textRoad) {
-  const PdfFileItem& file = m_files[row];
+  // A copy: once the window has let go of the batch, the list may change under the worker.
+  const PdfFileItem file = m_files[row];
   const PdfName pdf = SplitPdfPath(file.path);
   const std::string outputFolder = m_nOutputMode != 0 ? m_szOutputDir : pdf.folder;
   // No password, then the row's as owner password, then as user password; the text job
@@ -243,6 +298,7 @@ QString CConvertDlg::ConvertImages(ImgHandle handle, int pageCount, const std::s
   bool pageFailed = false;
   for (const int page : m_pages) {
     if (m_bStopRequest.load() == 1) return kAborted;
+    if (m_engineCallHook) m_engineCallHook();
     const int result = ImgConvertPage(handle, page, nullptr);
     if (result == IMG_ERR_CANCELLED) return kAborted;
     if (result != IMG_OK) pageFailed = true;  // the other pages are still converted
@@ -270,6 +326,7 @@ QString CConvertDlg::ConvertText(int pageCount, const std::string& pdfPath, cons
   TxtSetOption(job.get(), TXT_OPT_PAGE_BREAKS, nullptr, m_nTxtPageBreak, 0);
   // Stop ends a long text job too; an earlier text file then keeps its bytes.
   TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<intptr_t>(&BatchCancelQuery), 0);
+  if (m_engineCallHook) m_engineCallHook();
   switch (TxtRunJob(job.get())) {
     case TXT_EXIT_OK:
       return kSucceed;

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace app {
 namespace {
@@ -60,6 +61,10 @@ void CConvertApp::RecordScreenMetrics() {
 bool CConvertApp::InitInstance() {
   CConvertDlg dialog(nullptr);
   dialog.DoModal();
+  // Closed while a stopped page still draws on the worker (a single drawing operation
+  // can take minutes): nothing of that page is kept, and waiting for it would keep the
+  // program alive unseen, so the process ends here.
+  if (dialog.IsWorkerRunning()) std::_Exit(0);
   return false;
 }
 

@@ -58,11 +58,12 @@ CConvertDlg::CConvertDlg(QWidget* parent) : CDialog(ConvertDialogTemplate(), par
 }
 
 CConvertDlg::~CConvertDlg() {
-  // A window torn down mid-batch (only tests and tools can) stops the worker first; its
-  // calls into the window are served here until it is done.
+  // A window torn down mid-batch (only tests and tools can; the program itself ends
+  // without waiting) stops the worker first; its calls into the window are served here
+  // until it is done.
   if (m_worker.joinable()) {
     m_bStopRequest.store(1);
-    while (IsConverting()) {
+    while (m_bWorkerRunning) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

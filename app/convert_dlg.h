@@ -54,6 +54,12 @@ class CConvertDlg : public CDialog {
 
   const std::string& ProfilePath() const { return m_szProfilePath; }
   bool IsConverting() const { return m_bConverting.load() != 0; }
+  // Whether a batch's worker has not yet ended; after Stop the window may be idle while
+  // the worker still finishes a page that does not give way.
+  bool IsWorkerRunning() const { return m_bWorkerRunning; }
+  // Called by the worker right before each page conversion and each text job; lets a
+  // test hold the engine call as a page that ignores Stop would.
+  void SetEngineCallHookForTest(std::function<void()> hook) { m_engineCallHook = std::move(hook); }
   // The record of each list row, in row order.
   const std::vector<PdfFileItem>& Files() const { return m_files; }
 
@@ -74,7 +80,8 @@ class CConvertDlg : public CDialog {
   void OnBrowse();
   void OnExplore();
   // Start with at least one row: starts the batch worker. While converting: asks the
-  // worker to stop (between pages, or inside the page being rendered).
+  // worker to stop (between pages, or inside the page being rendered); a page that does
+  // not stop soon is left to end on its own while the window goes idle.
   void OnStartStop();
   void OnAddFiles();
   void OnAddFolder();
@@ -149,7 +156,17 @@ class CConvertDlg : public CDialog {
   void SetEngineOptions(ImgHandle handle, int formatCode);
   // Runs `call` on the user-interface thread and waits for it (at once when already there).
   void OnUiThread(const std::function<void()>& call);
+  // OnUiThread for the worker's changes to the window: dropped once the window has let
+  // go of the batch.
+  void OnWindow(const std::function<void()>& call);
   void SetRowStatus(int row, const QString& status);
+  void ShowRowStatus(int row, const QString& status);
+  void RequestStop();
+  // After Stop's grace period: marks the batch's row "Aborted" and idles the window while
+  // the worker still runs, Start off.
+  void LetGoOfBatch(int batch);
+  // The worker's last call into the window.
+  void EndBatch();
 
   QProgressBar* m_progress = nullptr;
   QComboBox* m_formatCombo = nullptr;
@@ -168,6 +185,13 @@ class CConvertDlg : public CDialog {
   // Shared with the batch worker: each read and written whole.
   std::atomic<int> m_bConverting{0};
   std::atomic<int> m_bStopRequest{0};
+  // User-interface thread only: a worker exists that has not made its last call; the
+  // window let go of it; the batch's number and the row it converts.
+  bool m_bWorkerRunning = false;
+  bool m_bBatchLetGo = false;
+  int m_nBatchNumber = 0;
+  int m_nBatchRow = -1;
+  std::function<void()> m_engineCallHook;
   std::string m_szPassword;          // the remembered document password, in clear in memory only
   std::vector<PdfFileItem> m_files;  // one per list row, in row order
   ImageSettings m_imageSettings;

@@ -52,9 +52,10 @@ inline constexpr int IMG_OPT_RESERVED_40 = 40;       // value and pointer; kept 
 inline constexpr int IMG_OPT_CANCEL_NOTIFY = 91;     // value: address of a void(int); kept when non-zero
 // value: address of an int(); kept when non-zero. Answering 2 stops the conversion: asked
 // after every written page while IMG_OPT_CANCEL_NOTIFY is set too (the page is on disk), and
-// every few drawing operations while a page renders (the page is given up and writes no
-// file). Either way ImgConvertPage returns IMG_ERR_CANCELLED and a set notify gets 0. It is
-// called on the thread that converts, so it must only read a flag or the like.
+// while a page renders, every few drawing operations (also inside long fills and content
+// without operators) and once it is drawn (the page is given up and writes no file). Either way
+// ImgConvertPage returns IMG_ERR_CANCELLED and a set notify gets 0. It is called on the thread that converts,
+// so it must only read a flag or the like.
 inline constexpr int IMG_OPT_CANCEL_QUERY = 92;
 inline constexpr int IMG_OPT_RESERVED_93 = 93;  // value; handed to the writer, no effect on output
 

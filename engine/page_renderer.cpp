@@ -9,6 +9,7 @@
 #include "engine/pdfkit/kit_config.h"
 #include "engine/pdfkit/pdf_document.h"
 #include "engine/pdfkit/raster_output_device.h"
+#include "engine/pdfkit/stoppable_raster_device.h"
 #include "platform/resolution_units.h"
 
 namespace engine {
@@ -77,8 +78,8 @@ OpenResult CPageRenderer::Open(const char* path, const char* ownerPassword, cons
                                                                     : OpenResult::Failed;
     }
     SplashColor paper = {255, 255, 255};
-    auto device =
-        std::make_unique<pdfkit::RasterOutputDevice>(splashModeBGR8, 1, false, paper, true, true, *kitConfig);
+    std::unique_ptr<pdfkit::RasterOutputDevice> device = std::make_unique<pdfkit::StoppableRasterDevice>(
+        splashModeBGR8, 1, false, paper, true, true, *kitConfig, AbortCheck, this);
     device->attachDocument(document->GetPdfDoc());
     document_ = std::move(document);
     device_ = std::move(device);
@@ -186,7 +187,9 @@ bool CPageRenderer::RenderPage(int page) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (stopped_) return false;
+  // A stop asked for during the page's last drawing operation gives the page up too:
+  // nothing of a page the caller stopped is handed on.
+  if (stopped_ || AbortCheck(this)) return false;
   // When poppler cannot allocate the raster it falls back to 1x1 and draws on; a raster
   // of any other size than the page's is a failed page.
   const pdfkit::SplashBitmap* raster = device_->PageRaster();

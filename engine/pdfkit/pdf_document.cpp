@@ -21,6 +21,7 @@
 #include "Page.h"
 #include "Stream.h"
 #include "XRef.h"
+#include "engine/pdfkit/page_display.h"
 #include "goo/gfile.h"
 #include "platform/utf8_text.h"
 
@@ -275,8 +276,8 @@ bool CPdfDocument::DrawPage(OutputDev* out, int page, double hDPI, double vDPI, 
                             bool crop, bool printing, AbortCheck abortCheck, void* abortData) {
   // poppler silently draws nothing for a page it cannot read; callers must know.
   if (!out || !GetPage(page)) return false;
-  // poppler prints the "***** page %d *****" line itself when print commands are on.
-  doc_->displayPage(out, page, hDPI, vDPI, rotate, useMediaBox, crop, printing, abortCheck, abortData);
+  DisplayPage(doc_.get(), GetPage(page), out, hDPI, vDPI, rotate, useMediaBox, crop, PageSlice{}, printing,
+              abortCheck, abortData);
   return true;
 }
 
@@ -284,8 +285,8 @@ bool CPdfDocument::DrawPageSlice(OutputDev* out, int page, double hDPI, double v
                                  bool useMediaBox, bool crop, bool printing, int sliceWidth, int sliceHeight,
                                  AbortCheck abortCheck, void* abortData) {
   if (!out || !GetPage(page)) return false;
-  doc_->displayPageSlice(out, page, hDPI, vDPI, rotate, useMediaBox, crop, printing, 0, 0, sliceWidth,
-                         sliceHeight, abortCheck, abortData);
+  DisplayPage(doc_.get(), GetPage(page), out, hDPI, vDPI, rotate, useMediaBox, crop,
+              PageSlice{0, 0, sliceWidth, sliceHeight}, printing, abortCheck, abortData);
   return true;
 }
 

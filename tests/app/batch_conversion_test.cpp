@@ -13,8 +13,10 @@
 #include <QImage>
 #include <QProgressBar>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 
@@ -410,6 +412,107 @@ TEST_F(BatchTest, TextReRunOnAFullDiskKeepsTheEarlierFile) {
   EXPECT_EQ(RowText(dlg, 0, 3), "Failed");
   EXPECT_EQ(fenwolde::test::ReadFileBytes(Docs() + "/long.txt"), earlier);
   EXPECT_EQ(FilesIn(Docs()), (std::vector<std::string>{"long.pdf", "long.txt"})) << "no temporary file";
+}
+
+// Pages on which one of poppler's drawing steps never asks its own abort check: Stop still
+// ends them on both roads, the row reads "Aborted" and nothing of the page is left. The
+// stop is asked for just before the engine call, so the page runs with it from its start.
+// (Without the engines' own checks these pages run for minutes; the waits' limits stand
+// for the hang.)
+TEST_F(BatchTest, StopEndsPagesWhosePopplerStepNeverChecks) {
+  OutputTo("");
+  fs::create_directories(Docs());
+  for (const char* fixture : {"garbage-content.pdf", "tiny-step-tiling.pdf"}) {
+    const std::string source = fenwolde::test::FixturePath(fixture);
+    FENWOLDE_REQUIRE_FILE(source);
+    fs::copy_file(source, Docs() + "/hostile.pdf", fs::copy_options::overwrite_existing);
+    for (const char* entry : {"JPEG Files(*.jpg)", "Text Files(*.txt)"}) {
+      CConvertDlg dlg;
+      dlg.Create();
+      dlg.AddPdfFile(Docs() + "/hostile.pdf");
+      ChooseFormat(dlg, entry);
+      dlg.SetEngineCallHookForTest([&dlg] {
+        QMetaObject::invokeMethod(
+            &dlg, [&dlg] { Click(dlg, IDC_START); }, Qt::BlockingQueuedConnection);
+      });
+      Click(dlg, IDC_START);
+      ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); })) << fixture << " " << entry;
+      EXPECT_EQ(RowText(dlg, 0, 3), "Aborted") << fixture << " " << entry;
+      EXPECT_EQ(FilesIn(Docs()), std::vector<std::string>{"hostile.pdf"}) << fixture << " " << entry;
+    }
+  }
+}
+
+// A page that does not give way to Stop (one drawing step of poppler's can take minutes):
+// the window lets go of it, marks the row "Aborted" and is idle again with Start off and
+// closing allowed; the page ends on its own later, writes nothing, and its late statuses
+// are dropped; Start comes back once the worker is done.
+TEST_F(BatchTest, StopLetsGoOfAPageThatDoesNotGiveWay) {
+  OutputTo("");
+  for (const char* entry : {"JPEG Files(*.jpg)", "Text Files(*.txt)"}) {
+    CConvertDlg dlg;
+    dlg.Create();
+    dlg.AddPdfFile(Copy(kOnePage, "held.pdf"));
+    dlg.AddPdfFile(Copy(kOnePage, "next.pdf"));
+    ChooseFormat(dlg, entry);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    dlg.SetEngineCallHookForTest([&held, released] {
+      held = true;
+      released.wait();
+    });
+    Click(dlg, IDC_START);
+    ASSERT_TRUE(WaitUntil([&] { return held.load(); })) << entry;
+    Click(dlg, IDC_START);  // Stop
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); })) << entry;
+    EXPECT_TRUE(dlg.IsWorkerRunning()) << entry;
+    EXPECT_EQ(RowText(dlg, 0, 3), "Aborted") << entry;
+    EXPECT_EQ(RowText(dlg, 1, 3), "Ready") << entry;
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_START), "Start Converting") << entry;
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_START)->isEnabled()) << entry;
+    EXPECT_TRUE(dlg.GetDlgItem(IDC_ADD_FILES)->isEnabled()) << entry;
+    dlg.OnStartStop();
+    EXPECT_FALSE(dlg.IsConverting()) << entry << ": no second worker beside the first";
+    dlg.show();
+    EXPECT_TRUE(dlg.close()) << entry << ": closing is not refused";
+
+    release.set_value();
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); })) << entry;
+    EXPECT_TRUE(dlg.GetDlgItem(IDC_START)->isEnabled()) << entry;
+    EXPECT_EQ(RowText(dlg, 0, 3), "Aborted") << entry;
+    EXPECT_EQ(RowText(dlg, 1, 3), "Ready") << entry;
+    EXPECT_EQ(FilesIn(Docs()), (std::vector<std::string>{"held.pdf", "next.pdf"})) << entry;
+    fs::remove_all(Docs());
+  }
+}
+
+// A Stop that lands as the batch ends (here while the worker waits for its last row's
+// status to show) does not end the next batch: Start clears it.
+TEST_F(BatchTest, StopAtTheEndOfABatchDoesNotReachTheNextOne) {
+  OutputTo("");
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Copy(kOnePage, "a.pdf"));
+  bool clicked = false;
+  const QMetaObject::Connection stopAtEnd =
+      QObject::connect(FileList(dlg), &QTreeWidget::itemChanged, [&](QTreeWidgetItem* item, int column) {
+        if (column == 3 && item->text(3) == "Succeed" && !clicked) {
+          clicked = true;
+          Click(dlg, IDC_START);
+        }
+      });
+  Click(dlg, IDC_START);
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }));
+  ASSERT_TRUE(clicked);
+  QObject::disconnect(stopAtEnd);
+  EXPECT_FALSE(dlg.IsConverting());
+  EXPECT_TRUE(dlg.GetDlgItem(IDC_START)->isEnabled());
+
+  ASSERT_TRUE(fs::remove(Docs() + "/a/a_001.jpg"));
+  ASSERT_TRUE(RunBatch(dlg));
+  EXPECT_EQ(RowText(dlg, 0, 3), "Succeed");
+  EXPECT_TRUE(fs::exists(Docs() + "/a/a_001.jpg"));
 }
 
 // The image settings reach the engine: each row of the table changes one setting from

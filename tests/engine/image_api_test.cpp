@@ -396,3 +396,49 @@ TEST(ImageApi, StopDuringALongPageWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Stop that comes as soon as the page asks: counts the asks, answers 2 from the first.
+std::atomic<int> g_asks{0};
+int StopWhenAsked() {
+  ++g_asks;
+  return 2;
+}
+
+}  // namespace
+
+// Pages on which one of poppler's drawing steps would run for minutes or hours without
+// asking its abort check: the cancel query is still asked inside that step, and the page
+// ends cancelled with nothing written. (Without the stop these pages do not end in any
+// reasonable time; the test's time limit stands for the hang.)
+TEST(ImageApi, StopEndsPagesWhosePopplerStepNeverChecks) {
+  for (const char* fixture : {"garbage-content.pdf", "tiny-step-tiling.pdf"}) {
+    const std::string path = FixturePath(fixture);
+    FENWOLDE_REQUIRE_FILE(path);
+    TempDir dir;
+    const ImgHandle h = ImgLoadDocument(path.c_str(), nullptr, nullptr);
+    ASSERT_GT(h, 0) << fixture;
+    ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, dir.path().c_str(), 0, nullptr);
+    ImgSetOption(h, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&StopWhenAsked), nullptr);
+    g_asks = 0;
+    EXPECT_EQ(ImgConvertPage(h, 1, nullptr), IMG_ERR_CANCELLED) << fixture;
+    EXPECT_GE(g_asks.load(), 1) << fixture;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << fixture;
+    EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+  }
+}
+
+// A stop asked for while the page's last drawing step runs still gives the page up.
+TEST(ImageApi, StopDuringTheLastDrawingStepWritesNothing) {
+  TempDir dir;
+  WriteSmallPdf(dir.File("doc.pdf"), {SmallPage{}});
+  const ImgHandle h = ImgLoadDocument(dir.File("doc.pdf").c_str(), nullptr, nullptr);
+  ASSERT_GT(h, 0);
+  ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, dir.File("out").c_str(), 0, nullptr);
+  // A short page never reaches poppler's own check; the answer after drawing counts.
+  ImgSetOption(h, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&StopWhenAsked), nullptr);
+  EXPECT_EQ(ImgConvertPage(h, 1, nullptr), IMG_ERR_CANCELLED);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out/doc_001.jpg")));
+  EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+}

@@ -408,9 +408,11 @@ TEST(MergedTiffOnAFullDisk, RecoversAndKeepsOnlyCompletePages) {
 int g_notified = -1;
 int g_queries = 0;
 int g_queryAnswer = 0;
+int g_stopFromQuery = 0;  // when non-zero: the answer is 2 from this ask on, else g_queryAnswer
 void RecordNotify(int value) { g_notified = value; }
 int AnswerQuery() {
   ++g_queries;
+  if (g_stopFromQuery != 0) return g_queries >= g_stopFromQuery ? 2 : 0;
   return g_queryAnswer;
 }
 
@@ -420,20 +422,33 @@ TEST_F(ImageJobTest, CancelQueryIsAskedAfterEachWrittenPage) {
   job_.SetOutputFolder(OutputFolder().c_str());
   g_notified = -1;
   g_queries = 0;
-  g_queryAnswer = 2;
+  g_queryAnswer = 0;
 
-  // The query alone is not asked after a page (and this page is too short to be asked
-  // while it draws).
+  // The query alone is asked once the page is drawn (this page is too short to be asked
+  // while it draws), not after it is written.
   job_.SetCancelQuery(AnswerQuery);
   EXPECT_EQ(job_.ConvertPage(1, nullptr), IMG_OK);
-  EXPECT_EQ(g_queries, 0);
+  EXPECT_EQ(g_queries, 1);
 
+  // With the notify too it is asked again after the page is written: a page cancelled
+  // then is on disk.
   job_.SetCancelNotify(RecordNotify);
   job_.SetCancelNotify(nullptr);  // a null callback leaves the stored one
+  g_queries = 0;
+  g_stopFromQuery = 2;
   EXPECT_EQ(job_.ConvertPage(2, nullptr), IMG_ERR_CANCELLED);
-  EXPECT_EQ(g_queries, 1);
+  EXPECT_EQ(g_queries, 2);
   EXPECT_EQ(g_notified, 0);
-  EXPECT_TRUE(std::filesystem::exists(OutputFolder() + "doc_002.png"));  // a cancelled page is on disk
+  EXPECT_TRUE(std::filesystem::exists(OutputFolder() + "doc_002.png"));
+
+  // A stop that comes while the page draws gives the page up: nothing is written.
+  g_stopFromQuery = 0;
+  g_queryAnswer = 2;
+  g_notified = -1;
+  std::filesystem::remove(OutputFolder() + "doc_001.png");
+  EXPECT_EQ(job_.ConvertPage(1, nullptr), IMG_ERR_CANCELLED);
+  EXPECT_EQ(g_notified, 0);
+  EXPECT_FALSE(std::filesystem::exists(OutputFolder() + "doc_001.png"));
 
   g_queryAnswer = 1;
   g_notified = -1;

@@ -128,3 +128,31 @@ TEST(TextJobRun, Utf8PasswordsOpenLatin1EncryptedDocuments) {
 
 }  // namespace
 }  // namespace textengine
+
+namespace textengine {
+namespace {
+
+// Lets the run start its page (the first ask comes before it) and stops at the next ask.
+std::atomic<int> g_asks{0};
+int StopFromSecondAsk() { return ++g_asks >= 2 ? 2 : 0; }
+
+// A page of two gigabytes of operands and not one operator: poppler's parser never asks
+// its abort check, but the content stream ends once the query says stop. (Without that the
+// run does not end in any reasonable time; the test's time limit stands for the hang.)
+TEST(TextJobRun, StopEndsContentWithoutOperators) {
+  const std::string pdf = FixturePath("garbage-content.pdf");
+  FENWOLDE_REQUIRE_FILE(pdf);
+  fenwolde::test::TempDir dir;
+  const std::string text = dir.File("garbage.txt");
+  Job job = NewJob(pdf, text);
+  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr,
+                         reinterpret_cast<intptr_t>(&StopFromSecondAsk), 0),
+            1);
+  g_asks = 0;
+  EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED);
+  EXPECT_GE(g_asks.load(), 2);
+  EXPECT_FALSE(std::filesystem::exists(text));
+}
+
+}  // namespace
+}  // namespace textengine
