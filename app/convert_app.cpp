@@ -3,6 +3,7 @@
 #include "app/convert_dlg.h"
 #include "platform/single_instance.h"
 #include "platform/special_folders.h"
+#include "platform/staged_file.h"
 
 #include "platform/screen_metrics.h"
 
@@ -62,9 +63,12 @@ bool CConvertApp::InitInstance() {
   CConvertDlg dialog(nullptr);
   dialog.DoModal();
   // Closed while a stopped page still draws on the worker (a single drawing operation
-  // can take minutes): nothing of that page is kept, and waiting for it would keep the
-  // program alive unseen, so the process ends here.
-  if (dialog.IsWorkerRunning()) std::_Exit(0);
+  // can take minutes): nothing of that page is kept, its temporary file included, and
+  // waiting for it would keep the program alive unseen, so the process ends here.
+  if (dialog.IsWorkerRunning()) {
+    platform::RemoveStagedFilesBeforeExit();
+    std::_Exit(0);
+  }
   return false;
 }
 

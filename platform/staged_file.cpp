@@ -3,11 +3,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "platform/file_store.h"
 
 namespace platform {
+namespace {
+
+// The temporary files made and not yet committed or removed, and the lock under which
+// each is made, committed or removed: a file is never on disk without being listed.
+std::mutex& RegisterLock() {
+  static auto* lock = new std::mutex;  // never destroyed: it may be held as the process ends
+  return *lock;
+}
+
+std::vector<std::string>& Register() {
+  static auto* files = new std::vector<std::string>;
+  return *files;
+}
+
+void Unregister(const std::string& path) {
+  std::vector<std::string>& files = Register();
+  const auto listed = std::find(files.begin(), files.end(), path);
+  if (listed != files.end()) files.erase(listed);
+}
+
+}  // namespace
 
 StagedFile::StagedFile(std::string finalPath) : finalPath_(std::move(finalPath)) {
   if (finalPath_.empty() || finalPath_.back() == '/') return;
@@ -19,21 +43,35 @@ StagedFile::StagedFile(std::string finalPath) : finalPath_(std::move(finalPath))
   // umask, as a file the encoders created directly would have.
   const std::size_t slash = finalPath_.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : finalPath_.substr(0, slash + 1);
+  const std::lock_guard<std::mutex> lock(RegisterLock());
+  Register().reserve(Register().size() + 1);  // listing the file made cannot fail
   const int fd = CreateUniqueFile(folder + ".fenwolde-", ".part", temporaryPath_);
   if (fd < 0) return;
+  Register().push_back(temporaryPath_);
   if (replaces) static_cast<void>(::fchmod(fd, earlier.st_mode & 0777));  // the default mode otherwise
   ::close(fd);
 }
 
 StagedFile::~StagedFile() {
-  if (!committed_ && !temporaryPath_.empty()) std::remove(temporaryPath_.c_str());
+  if (committed_ || temporaryPath_.empty()) return;
+  const std::lock_guard<std::mutex> lock(RegisterLock());
+  std::remove(temporaryPath_.c_str());
+  Unregister(temporaryPath_);
 }
 
 bool StagedFile::Commit() {
   if (committed_) return true;
   if (temporaryPath_.empty()) return false;
+  const std::lock_guard<std::mutex> lock(RegisterLock());
   committed_ = std::rename(temporaryPath_.c_str(), finalPath_.c_str()) == 0;
+  if (committed_) Unregister(temporaryPath_);
   return committed_;
+}
+
+void RemoveStagedFilesBeforeExit() {
+  RegisterLock().lock();  // not released: the process ends holding it
+  for (const std::string& path : Register()) std::remove(path.c_str());
+  Register().clear();
 }
 
 }  // namespace platform

@@ -9,7 +9,8 @@ namespace platform {
 
 // Owns the temporary file until Commit renames it over the final name; the destructor
 // removes a temporary file that was never committed. One thread at a time per object;
-// objects in different threads get different temporary names.
+// objects in different threads get different temporary names. The process keeps a register
+// of its uncommitted temporary files for RemoveStagedFilesBeforeExit.
 class StagedFile {
  public:
   // Creates an empty temporary file in the final name's folder, readable and writable as a
@@ -34,5 +35,11 @@ class StagedFile {
   std::string temporaryPath_;
   bool committed_ = false;
 };
+
+// For a process about to end at once (std::_Exit) while a writer may still run on another
+// thread: removes every temporary file that is not committed yet and keeps the lock of the
+// files' register for good, so no writer makes or commits another one before the end.
+// Never call it in a process that goes on.
+void RemoveStagedFilesBeforeExit();
 
 }  // namespace platform
