@@ -65,6 +65,26 @@ QFrame* MakeLine(QFrame::Shape shape, QWidget* parent) {
   return line;
 }
 
+// A group of radio buttons is one tab stop, at its set button (its first while none is
+// set), as with the platform's dialog manager: Tab neither visits nor sets the others, the
+// arrow keys move within the group. Kept so as the set button changes, by the user or
+// the program.
+void PlaceRadioGroupTabStop(const QButtonGroup& group) {
+  const QList<QAbstractButton*> buttons = group.buttons();
+  if (buttons.isEmpty()) return;
+  QAbstractButton* stop = buttons.front();
+  for (QAbstractButton* button : buttons)
+    if (button->isChecked()) stop = button;
+  for (QAbstractButton* button : buttons)
+    button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+QButtonGroup* MakeRadioGroup(QWidget* parent) {
+  auto* group = new QButtonGroup(parent);
+  QObject::connect(group, &QButtonGroup::buttonToggled, group, [group] { PlaceRadioGroupTabStop(*group); });
+  return group;
+}
+
 QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QButtonGroup*& radioGroup) {
   switch (c.kind) {
     case ControlKind::kPushButton: {
@@ -83,8 +103,9 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QButtonGroup*& r
       return new QCheckBox(Text(c), parent);
     case ControlKind::kRadioButton: {
       auto* radio = new QRadioButton(Text(c), parent);
-      if (radioGroup == nullptr || (c.style & res::kStyleGroup)) radioGroup = new QButtonGroup(parent);
+      if (radioGroup == nullptr || (c.style & res::kStyleGroup)) radioGroup = MakeRadioGroup(parent);
       radioGroup->addButton(radio);
+      PlaceRadioGroupTabStop(*radioGroup);
       return radio;
     }
     case ControlKind::kGroupBox:

@@ -5,6 +5,8 @@
 #include "app/res/resource.h"
 
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -21,6 +23,16 @@ constexpr int kMargin = 7;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonGap = 6;
+
+// The first control of `page` that Tab would reach: its controls stand in the focus chain
+// in template order. Null when none is enabled.
+QWidget* FirstTabStop(QWidget& page) {
+  for (QWidget* w = page.nextInFocusChain(); w != &page; w = w->nextInFocusChain())
+    if (page.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->focusProxy() == nullptr &&
+        w->isEnabled() && w->isVisibleTo(&page))
+      return w;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -40,6 +52,7 @@ CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent, int sele
   GetDlgItem(IDOK)->setDefault(true);
   connect(GetDlgItem(IDOK), &QPushButton::clicked, this, &CPropertySheet::OnOKButton);
   connect(GetDlgItem(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
+  connect(m_tabs, &QTabWidget::currentChanged, this, &CPropertySheet::OnPageShown);
 }
 
 CPropertySheet::~CPropertySheet() {
@@ -87,6 +100,33 @@ int CPropertySheet::DoModal() {
 }
 
 bool CPropertySheet::OnInitDialog() { return true; }
+
+void CPropertySheet::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The start page has been built by now: its children are shown before the sheet.
+  if (!event->spontaneous()) OnPageShown();
+}
+
+void CPropertySheet::OnPageShown() {
+  auto* page = qobject_cast<CPropertyPage*>(m_tabs->currentWidget());
+  if (page == nullptr || !page->IsCreated() || !isVisible()) return;
+  PutButtonsLastInTabOrder();
+  if (m_tabs->tabBar()->hasFocus()) return;
+  if (QWidget* first = FirstTabStop(*page)) first->setFocus(Qt::TabFocusReason);
+}
+
+void CPropertySheet::PutButtonsLastInTabOrder() {
+  // A page's controls are made when it is first shown, so they join the focus chain after
+  // the buttons made with the sheet.
+  const QWidget* buttons[] = {GetDlgItem(IDOK), GetDlgItem(IDCANCEL), GetDlgItem(IDHELP)};
+  QWidget* last = previousInFocusChain();
+  while (last != this && (last->focusPolicy() == Qt::NoFocus || std::ranges::count(buttons, last) != 0))
+    last = last->previousInFocusChain();
+  if (last == this) return;
+  setTabOrder(last, GetDlgItem(IDOK));
+  setTabOrder(GetDlgItem(IDOK), GetDlgItem(IDCANCEL));
+  setTabOrder(GetDlgItem(IDCANCEL), GetDlgItem(IDHELP));
+}
 
 void CPropertySheet::OnOKButton() {
   if (auto* current = qobject_cast<CPropertyPage*>(m_tabs->currentWidget()); current && current->IsCreated())

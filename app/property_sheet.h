@@ -5,7 +5,11 @@
 // page that was shown, in page order, and closes with QDialog::Accepted; Cancel, Escape
 // and the close box close with QDialog::Rejected and run nothing. The sheet does not own
 // its pages: they must outlive DoModal, and are let go when the sheet is destroyed,
-// whichever of the two goes first. UI thread only.
+// whichever of the two goes first. From the keyboard the sheet works as the platform's:
+// the shown page's first control has the focus when the sheet opens and when a page is
+// switched to (unless the tab strip has it, which keeps it for arrowing along the tabs),
+// and Tab runs through the page's controls, then the buttons, then the tab strip. UI
+// thread only.
 #pragma once
 
 #include <QDialog>
@@ -44,9 +48,15 @@ class CPropertySheet : public QDialog {
  protected:
   // The sheet's start, once its controls exist; the base does nothing more.
   virtual bool OnInitDialog();
+  void showEvent(QShowEvent* event) override;
 
  private:
   void OnOKButton();
+  // The page now shown, built if it was not: buttons after its controls, focus on it.
+  void OnPageShown();
+  // Keeps the buttons at the end of the tab order, after the controls of pages built
+  // since they were made.
+  void PutButtonsLastInTabOrder();
 
   QTabWidget* m_tabs;
   std::vector<QPointer<CPropertyPage>> m_pages;

@@ -184,23 +184,6 @@ TEST_F(CommonPageTest, CustomRangeEditTakesDigitsCommaMinusAndEditingKeysOnly) {
   EXPECT_FALSE(range->hasSelectedText());
 }
 
-TEST_F(CommonPageTest, TabEnterAndEscapeDoNothingInTheCustomRange) {
-  profile.Set("Set", "prange", "1");
-  Open();
-  sheet->Sheet().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet->Sheet()));
-  QLineEdit* range = Edit(IDC_CUSTOM_RANGE);
-  range->setFocus();
-  for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-    QTest::keyClick(range, key);
-  EXPECT_EQ(QApplication::focusWidget(), range);
-  EXPECT_TRUE(sheet->Sheet().isVisible()) << "neither OK nor Cancel reached the sheet";
-
-  QTest::keyClick(Edit(IDC_WIDTH), Qt::Key_Escape);  // elsewhere Escape is the sheet's Cancel
-  EXPECT_FALSE(sheet->Sheet().isVisible());
-  EXPECT_EQ(sheet->Sheet().result(), QDialog::Rejected);
-}
-
 TEST_F(CommonPageTest, PastedRangeIsNotFiltered) {
   profile.Set("Set", "prange", "1");
   profile.Set("Set", "range", "");

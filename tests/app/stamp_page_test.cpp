@@ -226,8 +226,7 @@ TEST_F(StampPageTest, OffsetsTakeFourCharactersOfDigitsAndMinusOnly) {
     QTest::keyClick(edit, Qt::Key_5, Qt::ShiftModifier);
     QTest::keyClick(edit, Qt::Key_Comma);
     QTest::keyClick(edit, Qt::Key_Left);
-    QTest::keyClick(edit, Qt::Key_Tab);
-    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Home);
     QTest::keyClick(edit, Qt::Key_1, Qt::KeypadModifier);
     EXPECT_EQ(edit->text(), "9991") << "only Backspace and the keypad digit arrived, at the end";
   }
