@@ -31,6 +31,16 @@ constexpr int kMaxFontHeight = 16384;
 // open faces.
 bool OpenFont(const FontSpec& spec, OpenedFont& font);
 
+// Opens the face that stands in for character `c` when the face OpenFont gives for `spec`
+// lacks it, as the platform's text drawing links fonts: the first face in fontconfig's
+// order of preference for the spec's family, weight and slant whose character set holds
+// `c`, sized and styled as OpenFont would size and style it. Returns false when no
+// installed face holds `c` or the height is refused. The lookup is made once per thread,
+// family, style and character. Borrowed like OpenFont's font: valid on the calling thread
+// until OpenFallbackFont is next called there with another height, weight or slant;
+// OpenFont calls do not disturb it. Thread-safe.
+bool OpenFallbackFont(const FontSpec& spec, char32_t c, OpenedFont& font);
+
 // Every family name of the installed scalable fonts, the names that OpenFont finds, in
 // fontconfig's order: a family is named once for each of its font files, and a font with
 // several family names gives each. Empty when fontconfig cannot start. Thread-safe.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include "imagekit/font_source.h"
@@ -51,17 +52,56 @@ int AdvancePixels(const OpenedFont& font) {
   return int((static_cast<FT_Face>(font.face)->glyph->advance.x + 32) >> 6);
 }
 
-int64_t LineWidth(const OpenedFont& font, const std::u32string& line) {
+// The requested font and, for each character its face lacks, the face that stands in for
+// it, as the platform's text drawing links fonts: same size and style, same baseline. The
+// lines keep the requested font's height. Lives for one measuring or drawing.
+class LinkedFont {
+ public:
+  bool Open(const FontSpec& spec) {
+    spec_ = spec;
+    if (!OpenFont(spec, main_)) return false;
+    const FT_Face face = static_cast<FT_Face>(main_.face);
+    // A face without a Unicode map (a symbol font) is taken as it is.
+    links_ = face->charmap != nullptr && face->charmap->encoding == FT_ENCODING_UNICODE;
+    return true;
+  }
+
+  const OpenedFont& Main() const { return main_; }
+
+  // The font that draws `c`: the requested one unless its face lacks `c` and another
+  // installed face holds it. Control characters stay with the requested font.
+  const OpenedFont& For(char32_t c) {
+    if (!links_ || c < 0x20 || (c >= 0x7F && c < 0xA0) ||
+        FT_Get_Char_Index(static_cast<FT_Face>(main_.face), FT_ULong(c)) != 0)
+      return main_;
+    auto found = fallbacks_.find(c);
+    if (found == fallbacks_.end()) {
+      OpenedFont fallback;
+      found = fallbacks_.emplace(c, OpenFallbackFont(spec_, c, fallback) ? fallback : main_).first;
+    }
+    return found->second;
+  }
+
+ private:
+  FontSpec spec_;
+  OpenedFont main_;
+  bool links_ = false;
+  std::map<char32_t, OpenedFont> fallbacks_;
+};
+
+int64_t LineWidth(LinkedFont& font, const std::u32string& line) {
   int64_t width = 0;
-  for (char32_t c : line)
-    if (LoadGlyph(font, c)) width += AdvancePixels(font);
+  for (char32_t c : line) {
+    const OpenedFont& drawing = font.For(c);
+    if (LoadGlyph(drawing, c)) width += AdvancePixels(drawing);
+  }
   return width;
 }
 
-TextExtent Measure(const OpenedFont& font, const std::vector<std::u32string>& lines) {
+TextExtent Measure(LinkedFont& font, const std::vector<std::u32string>& lines) {
   int64_t width = 0;
   for (const std::u32string& line : lines) width = std::max(width, LineWidth(font, line));
-  const int64_t height = int64_t(lines.size()) * font.lineHeight;
+  const int64_t height = int64_t(lines.size()) * font.Main().lineHeight;
   constexpr int64_t kLargest = std::numeric_limits<int>::max();
   return TextExtent{int(std::min(width, kLargest)), int(std::min(height, kLargest))};
 }
@@ -136,8 +176,8 @@ class MaskPainter {
 }  // namespace
 
 TextExtent MeasureText(const std::string& utf8Text, const FontSpec& spec) {
-  OpenedFont font;
-  if (!OpenFont(spec, font)) return TextExtent{};
+  LinkedFont font;
+  if (!font.Open(spec)) return TextExtent{};
   return Measure(font, SplitLines(utf8Text));
 }
 
@@ -147,8 +187,8 @@ bool DrawText(Image& image, int x, int y, const std::string& utf8Text, PaletteEn
     image.SetLastError("DrawText: no image");
     return false;
   }
-  OpenedFont font;
-  if (!OpenFont(spec, font)) {
+  LinkedFont font;
+  if (!font.Open(spec)) {
     image.SetLastError("DrawText: no font");
     return false;
   }
@@ -157,15 +197,18 @@ bool DrawText(Image& image, int x, int y, const std::string& utf8Text, PaletteEn
   // The mask's bottom row lands on row y.
   const int64_t maskTop = int64_t(y) - extent.height + 1;
   MaskPainter painter(image, x, maskTop, int64_t(extent.width) + extent.height, extent.height, colour);
-  FT_Face face = static_cast<FT_Face>(font.face);
-  const double unitsToPixels = face->size->metrics.y_scale / 65536.0 / 64.0;
-  const int underlineOffset = int(std::lround(-face->underline_position * unitsToPixels));
-  const int underlineThickness = std::max(1, int(std::lround(face->underline_thickness * unitsToPixels)));
+  const OpenedFont& main = font.Main();
+  FT_Face mainFace = static_cast<FT_Face>(main.face);
+  const double unitsToPixels = mainFace->size->metrics.y_scale / 65536.0 / 64.0;
+  const int underlineOffset = int(std::lround(-mainFace->underline_position * unitsToPixels));
+  const int underlineThickness = std::max(1, int(std::lround(mainFace->underline_thickness * unitsToPixels)));
   for (size_t i = 0; i < lines.size(); ++i) {
-    const int64_t baseline = int64_t(i) * font.lineHeight + font.ascent;
+    const int64_t baseline = int64_t(i) * main.lineHeight + main.ascent;
     int64_t pen = 0;
     for (char32_t c : lines[i]) {
-      if (!LoadGlyph(font, c)) continue;
+      const OpenedFont& drawing = font.For(c);
+      if (!LoadGlyph(drawing, c)) continue;
+      FT_Face face = static_cast<FT_Face>(drawing.face);
       // Only glyphs that reach the visible part are rendered.
       FT_BBox box;
       FT_Outline_Get_CBox(&face->glyph->outline, &box);
@@ -175,7 +218,7 @@ bool DrawText(Image& image, int x, int y, const std::string& utf8Text, PaletteEn
         painter.PaintBitmap(face->glyph->bitmap, pen + face->glyph->bitmap_left,
                             baseline - face->glyph->bitmap_top);
       }
-      pen += AdvancePixels(font);
+      pen += AdvancePixels(drawing);
     }
     if (spec.underline) {
       const int64_t top = baseline + underlineOffset - underlineThickness / 2;

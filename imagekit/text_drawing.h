@@ -24,6 +24,11 @@ struct TextExtent {
 // Size of the text (UTF-8; bytes that are not UTF-8 are read as Latin-1). Lines are
 // separated by "\r\n", "\n" or "\r". An empty text is one empty line. A zero extent
 // when no font loads. Any thread.
+//
+// A character the font's face lacks is measured and drawn in the installed face that
+// stands in for it (OpenFallbackFont), at the same size and style and on the same
+// baseline, so a text in any script shows; control characters, and characters no face
+// holds, keep the font's own missing-glyph shape. Lines keep the font's cell height.
 TextExtent MeasureText(const std::string& utf8Text, const FontSpec& font);
 
 // Renders the text as a white-on-black mask as high as the measured text and as wide as

@@ -10,6 +10,8 @@ packages=(
   libpoppler-private-dev qt6-base-dev libjpeg-dev libpng-dev zlib1g-dev libtiff-dev
   libopenjp2-7-dev libgif-dev libfreetype-dev libfontconfig-dev libsodium-dev
   libgtest-dev libgmock-dev fonts-dejavu-core
+  # a face with Japanese, for watermarks in scripts the chosen face lacks
+  fonts-droid-fallback
   # independent readers and makers of test files
   poppler-utils qpdf imagemagick libtiff-tools libopenjp2-tools giflib-tools
   libwmf-bin fonts-urw-base35 emf2svg xvfb xauth netpbm

@@ -283,6 +283,41 @@ TEST_F(StampPageTest, PreviewDrawsEachLineCentredInTheStampColour) {
   EXPECT_EQ(Stamp("text"), "WWWW") << "a profile value ends at the line break";
 }
 
+// The page's preview and the pages' stamp come from the same text drawing, so a text in
+// scripts the chosen face lacks shows in the preview as it will on the pages.
+TEST_F(StampPageTest, PreviewShowsMixedScriptsAsThePagesGetThem) {
+  const QString mixed = QString::fromUtf8("\u00dcberpr\u00fcft \u691c\u67fb");
+  for (const char* face : {"Nimbus Sans", "DejaVu Sans", "Droid Sans Fallback"}) {
+    profile.Set("Stamp", "fuse", "1");
+    profile.Set("Stamp", "fname", face);
+    profile.Set("Stamp", "fsize", "20");
+    CStampDlg page;
+    Open(page);
+    auto* preview = page.GetDlgItem<CStampPreview>(IDC_STAMP_PREVIEW);
+    ASSERT_EQ(preview->StampFont().face, face);
+    page.GetDlgItem<QPlainTextEdit>(IDC_STAMP_TEXT)->setPlainText(mixed);
+    const QImage picture = preview->RenderText();
+    // The stamp as the pages get it, centred in a mask of the box's size.
+    const imagekit::FontSpec font = preview->StampFont();
+    const imagekit::TextExtent extent = imagekit::MeasureText(mixed.toStdString(), font);
+    imagekit::Image stamp;
+    ASSERT_TRUE(stamp.Create(picture.width(), picture.height(), 24));
+    ASSERT_TRUE(imagekit::DrawText(stamp, (picture.width() - extent.width) / 2, extent.height - 1,
+                                   mixed.toStdString(), imagekit::PaletteEntry{255, 255, 255, 0}, font));
+    int differ = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        differ += (qAlpha(picture.pixel(x, y)) != 0) != (stamp.Row(picture.height() - 1 - y)[3 * x] != 0);
+    EXPECT_EQ(differ, 0) << face;
+    // Both scripts show: ink reaches both ends of the measured text.
+    const QRect ink = InkOf(picture).box;
+    const int left = (picture.width() - extent.width) / 2;
+    EXPECT_LE(ink.left(), left + 3) << face;
+    EXPECT_GE(ink.right(), left + extent.width - 4) << face;
+    sheet.reset();
+  }
+}
+
 TEST_F(StampPageTest, DisabledPreviewIsGreyed) {
   CStampDlg page;
   Open(page);  // fuse 0, red

@@ -1,9 +1,11 @@
 #include "imagekit/text_drawing.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -203,13 +205,15 @@ TEST_F(TextDrawing, PaletteImagesTakeTheNearestEntry) {
 }
 
 TEST_F(TextDrawing, PageWritersOnSeveralThreadsDrawTheSame) {
+  // Each thread also looks up its own stand-in face for the characters DejaVu Sans lacks.
+  const std::string text = "Thread\nsafe \u691c\u67fb";
   Image reference = WhitePage(300, 80);
-  ASSERT_TRUE(DrawText(reference, 3, 70, "Thread\nsafe", kInk, Sans(32, 700, true, true)));
+  ASSERT_TRUE(DrawText(reference, 3, 70, text, kInk, Sans(32, 700, true, true)));
   std::vector<Image> images(4, WhitePage(300, 80));
   std::vector<std::thread> threads;
   for (Image& image : images)
-    threads.emplace_back([&image] {
-      for (int i = 0; i < 5; ++i) DrawText(image, 3, 70, "Thread\nsafe", kInk, Sans(32, 700, true, true));
+    threads.emplace_back([&image, &text] {
+      for (int i = 0; i < 5; ++i) DrawText(image, 3, 70, text, kInk, Sans(32, 700, true, true));
     });
   for (std::thread& t : threads) t.join();
   for (const Image& image : images)
@@ -241,6 +245,166 @@ TEST_F(TextDrawing, HugeOrFarOffTextOnlyCostsItsVisiblePart) {
   // Many lines of large text do not overflow the measure.
   const TextExtent tall = MeasureText(std::string(200000, '\n'), Sans(16384));
   EXPECT_EQ(tall.height, INT_MAX);
+}
+
+bool IsInstalled(const std::string& family) {
+  const std::vector<std::string> families = InstalledFontFamilies();
+  return std::find(families.begin(), families.end(), family) != families.end();
+}
+
+// The installed families with a font that holds every character of `text`, as fontconfig
+// lists them: the faces that may stand in for those characters.
+std::vector<std::string> FamiliesHolding(const std::string& text) {
+  std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> characters(FcCharSetCreate(), FcCharSetDestroy);
+  const auto* bytes = reinterpret_cast<const FcChar8*>(text.data());
+  for (int at = 0, length = 0; at < int(text.size()); at += length) {
+    FcChar32 c = 0;
+    length = FcUtf8ToUcs4(bytes + at, &c, int(text.size()) - at);
+    if (length <= 0) break;
+    FcCharSetAddChar(characters.get(), c);
+  }
+  std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
+  FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters.get());
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> family(FcObjectSetBuild(FC_FAMILY, nullptr),
+                                                                     FcObjectSetDestroy);
+  std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
+      FcFontList(nullptr, pattern.get(), family.get()), FcFontSetDestroy);
+  std::vector<std::string> families;
+  FcChar8* name = nullptr;
+  for (int i = 0; fonts && i < fonts->nfont; ++i)
+    if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch)
+      families.emplace_back(reinterpret_cast<const char*>(name));
+  std::sort(families.begin(), families.end());
+  return families;
+}
+
+bool SamePixels(const Image& a, const Image& b) {
+  return std::equal(a.Bits(), a.Bits() + a.ImageBytes(), b.Bits(), b.Bits() + b.ImageBytes());
+}
+
+// A text in several scripts, each part drawn in one face: the chosen one or another.
+struct ScriptPart {
+  const char* text;
+  bool inChosenFace;
+};
+struct MixedText {
+  const char* face;
+  int weight;
+  bool italic;
+  std::vector<ScriptPart> parts;
+};
+
+std::string Joined(const MixedText& mixed) {
+  std::string text;
+  for (const ScriptPart& part : mixed.parts) text += part.text;
+  return text;
+}
+
+// The parts drawn one after another, each in its own face on the chosen face's baseline
+// (`other` for the parts that are not in the chosen face).
+Image DrawPartsApart(const MixedText& mixed, const std::string& other, int x, int y, int height) {
+  Image page = WhitePage(420, 64);
+  OpenedFont chosen;
+  EXPECT_TRUE(OpenFont(FontSpec{mixed.face, height, mixed.weight, mixed.italic, false}, chosen));
+  const int chosenAscent = chosen.ascent;
+  int pen = x;
+  for (const ScriptPart& part : mixed.parts) {
+    const FontSpec font{part.inChosenFace ? mixed.face : other, height, mixed.weight, mixed.italic, false};
+    OpenedFont own;
+    EXPECT_TRUE(OpenFont(font, own));
+    DrawText(page, pen, y + chosenAscent - own.ascent, part.text, kInk, font);
+    pen += MeasureText(part.text, font).width;
+  }
+  return page;
+}
+
+// "Überprüft 検査": the chosen face lacks one script; another installed face draws it.
+TEST_F(TextDrawing, CharactersTheFaceLacksAreDrawnInAFaceThatHasThem) {
+  if (!IsInstalled("Droid Sans Fallback") || !IsInstalled("Nimbus Sans"))
+    GTEST_SKIP() << "tools/install-deps.sh installs the faces this needs";
+  const MixedText cases[] = {
+      {"Nimbus Sans", 400, false, {{"\u00dcberpr\u00fcft ", true}, {"\u691c\u67fb", false}}},
+      {"Arial", 400, false, {{"\u00dcberpr\u00fcft ", true}, {"\u691c\u67fb", false}}},
+      {"DejaVu Sans", 400, false, {{"\u00dcberpr\u00fcft ", true}, {"\u691c\u67fb", false}}},
+      {"Droid Sans Fallback", 400, false, {{"\u00dcberpr\u00fcft", false}, {" \u691c\u67fb", true}}},
+      {"Nimbus Sans", 700, true, {{"\u00dcberpr\u00fcft ", true}, {"\u691c\u67fb", false}}},
+  };
+  constexpr int kX = 6, kY = 54, kHeight = 32;
+  for (const MixedText& c : cases) {
+    const std::string text = Joined(c);
+    const FontSpec chosen{c.face, kHeight, c.weight, c.italic, false};
+    Image drawn = WhitePage(420, 64);
+    ASSERT_TRUE(DrawText(drawn, kX, kY, text, kInk, chosen));
+    std::string other;
+    for (const ScriptPart& part : c.parts) other += part.inChosenFace ? "" : part.text;
+    const std::vector<std::string> holders = FamiliesHolding(other);
+    ASSERT_EQ(std::find(holders.begin(), holders.end(), c.face), holders.end()) << c.face;
+    std::string standIn;
+    for (const std::string& family : holders)
+      if (SamePixels(drawn, DrawPartsApart(c, family, kX, kY, kHeight))) {
+        standIn = family;
+        break;
+      }
+    EXPECT_FALSE(standIn.empty()) << c.face << ": no face that holds \"" << other << "\" draws it as drawn";
+    // The measure holds every part, so the stamp's box fits; each part shows ink.
+    int pen = kX;
+    for (const ScriptPart& part : c.parts) {
+      const FontSpec own{part.inChosenFace ? c.face : standIn, kHeight, c.weight, c.italic, false};
+      const int width = MeasureText(part.text, own).width;
+      Image alone = WhitePage(420, 64);
+      for (int top = 0; top < 64; ++top)
+        for (int x = pen; x < pen + width; ++x) SetColour(alone, x, top, ColourAt(drawn, x, top));
+      EXPECT_GT(FindInk(alone).count, 0) << c.face << " " << part.text;
+      pen += width;
+    }
+    EXPECT_EQ(MeasureText(text, chosen).width, pen - kX) << c.face << " in " << standIn;
+    EXPECT_EQ(MeasureText(text, chosen).height, kHeight);
+  }
+}
+
+// Texts whose characters the face holds, control characters and characters that no
+// installed face holds (a private-use one) draw as they did before other faces stood in: hashes of the
+// pixels recorded then. After a FreeType or font package update, look at the drawing and
+// record again.
+TEST_F(TextDrawing, TextTheFaceHoldsDrawsAsRecorded) {
+  if (!IsInstalled("Droid Sans Fallback") || !IsInstalled("Nimbus Sans"))
+    GTEST_SKIP() << "tools/install-deps.sh installs the faces this needs";
+  struct Case {
+    const char* text;
+    FontSpec font;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+      {"Fenwolde sample 1/2\nsecond line", {"DejaVu Sans", 28, 700, true, true}, 0x610e50a427bca7b1ull},
+      {"\u00dcberpr\u00fcft \u2013 \u00c6r\u00f8 \u00bd\ta\u0085\U0010FFFDb",  // another face holds U+0085
+       {"Nimbus Sans", 24, 400, false, false},
+       0xc9c2304a1a82e1baull},
+      {"\u691c\u67fb \u6e08\u307f", {"Droid Sans Fallback", -30, 400, false, true}, 0x287f737308f07ab8ull},
+  };
+  for (const Case& c : cases) {
+    Image page = WhitePage(320, 80);
+    ASSERT_TRUE(DrawText(page, 4, 75, c.text, kInk, c.font));
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (size_t i = 0; i < page.ImageBytes(); ++i) hash = (hash ^ page.Bits()[i]) * 1099511628211ull;
+    EXPECT_EQ(hash, c.hash) << c.font.face;
+  }
+}
+
+// Droid Sans Fallback comes as one upright regular file: bold and italic are made from it,
+// as for any face without those files, whether it is the chosen face or stands in.
+TEST_F(TextDrawing, BoldAndItalicAreMadeForAFaceWithoutThem) {
+  if (!IsInstalled("Droid Sans Fallback")) GTEST_SKIP() << "tools/install-deps.sh installs the face";
+  const std::string text = "\u691c\u67fb";
+  Image regular = WhitePage(160, 50);
+  ASSERT_TRUE(DrawText(regular, 4, 45, text, kInk, FontSpec{"Droid Sans Fallback", 40, 400, false, false}));
+  Image bold = WhitePage(160, 50);
+  ASSERT_TRUE(DrawText(bold, 4, 45, text, kInk, FontSpec{"Droid Sans Fallback", 40, 700, false, false}));
+  Image italic = WhitePage(160, 50);
+  ASSERT_TRUE(DrawText(italic, 4, 45, text, kInk, FontSpec{"Droid Sans Fallback", 40, 400, true, false}));
+  EXPECT_GT(FindInk(bold).count, FindInk(regular).count * 11 / 10);
+  EXPECT_FALSE(SamePixels(italic, regular));
+  EXPECT_GT(FindInk(italic).right, FindInk(regular).right);  // the tops lean right
 }
 
 TEST(TextDrawingRefusals, NoImageIsRefused) {
