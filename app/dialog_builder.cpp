@@ -1,7 +1,9 @@
 #include "app/dialog_builder.h"
 
+#include "app/controls/group_frame.h"
 #include "app/controls/hyper_link.h"
 #include "app/controls/stamp_preview.h"
+#include "app/controls/static_text.h"
 #include "app/controls/themed_icon_button.h"
 #include "app/controls/track_bar.h"
 #include "app/res/icons.h"
@@ -13,7 +15,6 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,11 +110,10 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QButtonGroup*& r
       return radio;
     }
     case ControlKind::kGroupBox:
-      return new QGroupBox(Text(c), parent);
+      return new CGroupFrame(Text(c), parent);
     case ControlKind::kStaticText: {
-      auto* label = new QLabel(Text(c), parent);
+      auto* label = new CStaticText(Text(c), parent);
       label->setAlignment(HorizontalAlignment(c) | Qt::AlignTop);
-      label->setWordWrap(true);  // statics break their lines at word ends
       return label;
     }
     case ControlKind::kStampPreview:
@@ -181,14 +181,49 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QButtonGroup*& r
   return new QWidget(parent);
 }
 
+// `r` made at least `needed` pixels wide, growing away from the side its text keeps to.
+QRect WidenedTo(QRect r, int needed, Qt::Alignment alignment) {
+  const int extra = needed - r.width();
+  if (extra <= 0) return r;
+  if (alignment & Qt::AlignRight)
+    r.setLeft(r.left() - extra);
+  else if (alignment & Qt::AlignHCenter)
+    r.adjust(-extra / 2, 0, extra - extra / 2, 0);
+  else
+    r.setRight(r.right() + extra);
+  return r;
+}
+
+// A label as tall as one line keeps its text on that line and, where the font is wider
+// than the template's, grows to the text's width; a taller label breaks its text into
+// lines.
+QRect FitLabel(QRect r, QLabel& label) {
+  const QFontMetrics metrics = label.fontMetrics();
+  const bool oneLine = r.height() < 2 * metrics.height();
+  label.setWordWrap(!oneLine);
+  if (!oneLine) return r;
+  const QMargins margins = label.contentsMargins();
+  return WidenedTo(r, metrics.horizontalAdvance(label.text()) + margins.left() + margins.right(),
+                   label.alignment());
+}
+
 // The widget's rectangle: combo boxes keep their own closed height (the template's height
-// includes the dropped list), lines are at least two pixels thick so their etch shows.
-QRect ControlRect(const ControlTemplate& c, const DialogUnits& units, const QWidget& widget) {
+// includes the dropped list), lines are at least two pixels thick so their etch shows,
+// labels, links, check boxes and radio buttons are at least as wide as their text.
+QRect ControlRect(const ControlTemplate& c, const DialogUnits& units, QWidget& widget) {
   QRect r = units.ToPixels(c.x, c.y, c.cx, c.cy);
   switch (c.kind) {
     case ControlKind::kDropDownList:
     case ControlKind::kDropDownEdit:
       r.setHeight(widget.sizeHint().height());
+      break;
+    case ControlKind::kStaticText:
+    case ControlKind::kLink:
+      r = FitLabel(r, static_cast<QLabel&>(widget));
+      break;
+    case ControlKind::kCheckBox:
+    case ControlKind::kRadioButton:
+      r = WidenedTo(r, widget.sizeHint().width(), Qt::AlignLeft);
       break;
     case ControlKind::kEtchedHorzLine:
       r.setHeight(std::max(r.height(), 2));
@@ -254,6 +289,16 @@ void BuildDialog(QWidget& host, const res::DialogTemplate& tmpl) {
   // Whether a drop is taken is the window's own drop handler's decision.
   host.setAcceptDrops((tmpl.style & res::kDialogAcceptFiles) != 0);
   host.setFixedSize(units.ToPixelsX(tmpl.cx), units.ToPixelsY(tmpl.cy));
+}
+
+void GrowLabelToText(QWidget& host, QLabel& label) {
+  const int extra = label.heightForWidth(label.width()) - label.height();
+  if (extra <= 0) return;
+  const int below = label.geometry().bottom() + 1;
+  for (auto* control : host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (control->y() >= below) control->move(control->x(), control->y() + extra);
+  label.resize(label.width(), label.height() + extra);
+  host.setFixedSize(host.width(), host.height() + extra);
 }
 
 }  // namespace app

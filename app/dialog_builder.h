@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QRect>
 
+class QLabel;
 class QWidget;
 
 namespace app {
@@ -36,5 +37,11 @@ class DialogUnits {
 // follows it), each named by its numeric id, sets the font, the fixed client size and the
 // caption (window title). Icon buttons are CThemedIconButton, links CHyperLink.
 void BuildDialog(QWidget& host, const res::DialogTemplate& tmpl);
+
+// Makes `label`, a wrapped label of the window `host` built by BuildDialog, as tall as its
+// text needs at its width, for a text set at run time that the template's box cannot
+// hold; the controls below the label move down and the window grows by as much. A text
+// that fits changes nothing.
+void GrowLabelToText(QWidget& host, QLabel& label);
 
 }  // namespace app

@@ -1,8 +1,10 @@
 #include "app/password_dlg.h"
 
+#include "app/dialog_builder.h"
 #include "app/res/resource.h"
 #include "app/settings_file.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -36,6 +38,8 @@ bool CPasswordDlg::OnInitDialog() {
   SetDlgItemText(IDC_PASSWORD_PROMPT,
                  QStringLiteral("'%1' is protected. Please enter a Document Open Password")
                      .arg(QString::fromStdString(m_szPdfPath)));
+  // A long path takes more lines than the template's two: the dialog grows to show it whole.
+  GrowLabelToText(*this, *GetDlgItem<QLabel>(IDC_PASSWORD_PROMPT));
   GetDlgItem(IDC_PASSWORD_EDIT)->setFocus();
   return true;
 }

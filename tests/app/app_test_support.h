@@ -97,10 +97,11 @@ class TemplatePixels {
 };
 
 // Every control with an id sits where the template puts it (combo boxes keep their own
-// closed height, links their text's size), and the window has the template's size; then
-// the window's picture is saved to `picture` (relative to the test's working folder) for a
-// look by eye.
+// closed height, links their text's size, and labels, check boxes and radio buttons may
+// be wider, to hold their text), and the window has the template's size; then the window's
+// picture is saved to `picture` (relative to the test's working folder) for a look by eye.
 inline void ExpectTemplateLayout(CDialog& dialog, const res::DialogTemplate& tmpl, const QString& picture) {
+  using K = res::ControlKind;
   const TemplatePixels pixels(dialog.font());
   EXPECT_EQ(dialog.size(), QSize(pixels.X(tmpl.cx), pixels.Y(tmpl.cy)));
   for (const res::ControlTemplate& c : tmpl.controls) {
@@ -108,8 +109,17 @@ inline void ExpectTemplateLayout(CDialog& dialog, const res::DialogTemplate& tmp
     QWidget* widget = dialog.GetDlgItem(c.id);
     ASSERT_NE(widget, nullptr) << c.id;
     const QRect expected = pixels.Rect(c.x, c.y, c.cx, c.cy);
+    if (c.kind == K::kLink) {  // links take their text's size
+      EXPECT_EQ(widget->pos(), expected.topLeft()) << c.id;
+      continue;
+    }
+    if (c.kind == K::kStaticText || c.kind == K::kCheckBox || c.kind == K::kRadioButton) {
+      EXPECT_EQ(widget->y(), expected.y()) << c.id;
+      EXPECT_EQ(widget->height(), expected.height()) << c.id;
+      EXPECT_TRUE(widget->geometry().contains(expected)) << c.id;
+      continue;
+    }
     EXPECT_EQ(widget->pos(), expected.topLeft()) << c.id;
-    if (c.kind == res::ControlKind::kLink) continue;  // links take their text's size
     EXPECT_EQ(widget->width(), expected.width()) << c.id;
     if (c.kind != res::ControlKind::kDropDownList && c.kind != res::ControlKind::kDropDownEdit) {
       EXPECT_EQ(widget->height(), expected.height()) << c.id;

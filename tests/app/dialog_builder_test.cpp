@@ -7,13 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPoint>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <cstdlib>
 
 namespace app {
 namespace {
@@ -102,6 +107,82 @@ TEST(BuildDialog, ControlsByIdAtTheirPlacesInTabOrder) {
 
   // Tab order follows the template: 12 -> 13 -> 14.
   EXPECT_EQ(combo->nextInFocusChain(), edit);
+}
+
+// Boxes too narrow for their texts at any font: the texts of one line keep to it and the
+// controls grow, away from the side the text is aligned to; a taller label wraps instead.
+TEST(BuildDialog, TextsOfOneLineGrowToTheirTextAwayFromTheirAlignedSide) {
+  const res::DialogTemplate tmpl{
+      .id = 901,
+      .caption = "Narrow",
+      .cx = 200,
+      .cy = 120,
+      .controls = {
+          {21, ControlKind::kStaticText, "Left aligned text", 10, 10, 4, 8},
+          {22, ControlKind::kStaticText, "Right aligned text", 100, 10, 4, 8, res::kStyleRightAlign},
+          {23, ControlKind::kStaticText, "Centred text", 100, 30, 4, 8, res::kStyleCenter},
+          {24, ControlKind::kCheckBox, "Check box text", 10, 30, 4, 10},
+          {25, ControlKind::kRadioButton, "Radio button text", 10, 50, 4, 10, res::kStyleGroup},
+          {26, ControlKind::kStaticText, "Roomy", 10, 70, 150, 8},
+          {27, ControlKind::kStaticText, "several words that wrap", 10, 85, 20, 24},
+      }};
+  CDialog dialog(tmpl);
+  dialog.Create();
+  const test::TemplatePixels pixels(dialog.font());
+  const QFontMetrics metrics(dialog.font());
+  const auto place = [&](int id) { return dialog.GetDlgItem(id)->geometry(); };
+  const auto label = [&](int id) { return dialog.GetDlgItem<QLabel>(id); };
+
+  for (int id : {21, 22, 23}) {
+    EXPECT_FALSE(label(id)->wordWrap()) << id;
+    EXPECT_EQ(place(id).width(), metrics.horizontalAdvance(label(id)->text())) << id;
+    EXPECT_EQ(place(id).y(), pixels.Y(id == 23 ? 30 : 10)) << id;
+  }
+  EXPECT_EQ(place(21).left(), pixels.X(10));
+  EXPECT_EQ(place(22).right() + 1, pixels.X(104));
+  EXPECT_LE(std::abs(place(23).center().x() - pixels.Rect(100, 30, 4, 8).center().x()), 1);
+  for (int id : {24, 25}) {
+    EXPECT_EQ(place(id).left(), pixels.X(10)) << id;
+    EXPECT_EQ(place(id).width(), dialog.GetDlgItem(id)->sizeHint().width()) << id;
+  }
+  EXPECT_EQ(place(26), pixels.Rect(10, 70, 150, 8)) << "wide enough: the template's box";
+  EXPECT_TRUE(label(27)->wordWrap());
+  EXPECT_EQ(place(27), pixels.Rect(10, 85, 20, 24)) << "several lines: the template's box";
+}
+
+// A text set at run time that its wrapped label cannot hold: the label grows down, the
+// controls below it move down as much, those beside it stay, and the window grows.
+TEST(GrowLabelToText, MovesTheControlsBelowAndGrowsTheWindow) {
+  const res::DialogTemplate tmpl{.id = 902,
+                                 .caption = "Grow",
+                                 .cx = 120,
+                                 .cy = 60,
+                                 .controls = {
+                                     {31, ControlKind::kStaticText, "", 10, 5, 60, 16},
+                                     {32, ControlKind::kPushButton, "Beside", 75, 5, 40, 14},
+                                     {33, ControlKind::kEdit, "", 10, 30, 100, 12},
+                                 }};
+  CDialog dialog(tmpl);
+  dialog.Create();
+  auto* label = dialog.GetDlgItem<QLabel>(31);
+  const QRect labelBefore = label->geometry();
+  const QRect besideBefore = dialog.GetDlgItem(32)->geometry();
+  const QRect belowBefore = dialog.GetDlgItem(33)->geometry();
+  const QSize windowBefore = dialog.size();
+
+  label->setText("short");
+  GrowLabelToText(dialog, *label);
+  EXPECT_EQ(label->geometry(), labelBefore) << "a text that fits changes nothing";
+
+  label->setText(QString(200, QChar('w')));  // one word, wrapped inside itself
+  GrowLabelToText(dialog, *label);
+  const int grown = label->height() - labelBefore.height();
+  EXPECT_GT(grown, 0);
+  EXPECT_EQ(label->heightForWidth(label->width()), label->height());
+  EXPECT_EQ(label->width(), labelBefore.width());
+  EXPECT_EQ(dialog.GetDlgItem(32)->geometry(), besideBefore);
+  EXPECT_EQ(dialog.GetDlgItem(33)->geometry(), belowBefore.translated(0, grown));
+  EXPECT_EQ(dialog.size(), windowBefore + QSize(0, grown));
 }
 
 struct Member {

@@ -104,6 +104,9 @@ TEST(ColourPages, EachShowsItsFormatAndItsColours) {
     EXPECT_EQ(open.page->windowTitle(), c.caption);
     EXPECT_EQ(open.sheet->Sheet().TabControl()->tabText(0), c.caption);
     EXPECT_TRUE(open.page->GetDlgItemText(IDC_DESCRIPTION).startsWith(c.description)) << c.caption;
+    // The whole description fits its box at the platform's font.
+    auto* description = open.Item<QLabel>(IDC_DESCRIPTION);
+    EXPECT_LE(description->heightForWidth(description->width()), description->height()) << c.caption;
     EXPECT_EQ(open.Item<QComboBox>(c.list)->count(), c.colours) << c.caption;
   }
 }

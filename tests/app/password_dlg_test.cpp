@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +90,61 @@ TEST_F(PasswordDlgTest, LongPasswordsKeepTheirFirst255Characters) {
     Edit()->setText(c.typed);
     dialog_.OnOK();
     EXPECT_EQ(QString::fromStdString(ReadRememberedPassword(profile_)), c.kept);
+  }
+}
+
+// The lowest row of the widget's picture that holds text (dark pixels), -1 when none does.
+int LowestInkRow(QWidget& widget) {
+  const QImage picture = widget.grab().toImage();
+  for (int y = picture.height() - 1; y >= 0; --y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (qGray(picture.pixel(x, y)) < 128) return y;
+  return -1;
+}
+
+// A path up to the 255-character limit shows whole, with or without spaces to break its
+// lines at: the prompt grows to hold every line, and the edit and buttons move below it.
+TEST(PasswordDlgPrompt, LongPathsShowWholeAndMoveTheControlsBelow) {
+  const QString withSpaces = QStringLiteral("/home/user/Scanned Documents/") +
+                             QStringLiteral("Quarterly Report ").repeated(13).left(211) +
+                             QStringLiteral("/final copy.pdf");
+  const QString withoutSpaces = QStringLiteral("/") + QString(244, QChar('d')) + QStringLiteral("/final.pdf");
+  for (const QString& path : {withSpaces, withoutSpaces}) {
+    SCOPED_TRACE(path.toStdString());
+    ASSERT_EQ(path.size(), 255);
+    CPasswordDlg dialog;
+    dialog.SetPaths(path.toStdString(), "/nonexistent/Profile.ini");
+    dialog.Create();
+    const test::TemplatePixels pixels(dialog.font());
+
+    auto* prompt = dialog.GetDlgItem<QLabel>(IDC_PASSWORD_PROMPT);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->text(), "'" + path + "' is protected. Please enter a Document Open Password");
+    EXPECT_TRUE(prompt->wordWrap());
+    EXPECT_EQ(prompt->width(), pixels.X(245));
+    EXPECT_LE(prompt->heightForWidth(prompt->width()), prompt->height());
+    const int grown = prompt->height() - pixels.Y(20);
+    EXPECT_GT(grown, 0);
+    EXPECT_EQ(dialog.height(), pixels.Y(69) + grown);
+
+    // The text is drawn in as many lines as breaking anywhere needs at least, so nothing
+    // runs off the right edge.
+    const QFontMetrics metrics = prompt->fontMetrics();
+    const int leastLines =
+        metrics.boundingRect(QRect(0, 0, prompt->width(), 10000), Qt::TextWrapAnywhere, prompt->text())
+            .height() /
+        metrics.height();
+    EXPECT_GE(leastLines, 4);
+    EXPECT_GE(LowestInkRow(*prompt), (leastLines - 1) * metrics.lineSpacing());
+
+    const QRect promptPlace = prompt->geometry();
+    for (int id : {int(IDC_PASSWORD_EDIT), int(IDOK), int(IDCANCEL)}) {
+      const QRect place = dialog.GetDlgItem(id)->geometry();
+      EXPECT_GT(place.top(), promptPlace.bottom()) << id;
+      EXPECT_TRUE(dialog.rect().contains(place)) << id;
+    }
+    EXPECT_TRUE(
+        dialog.grab().save(path.contains(' ') ? "password_long_path_spaces.png" : "password_long_path.png"));
   }
 }
 
