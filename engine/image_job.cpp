@@ -67,15 +67,6 @@ PageFit FitPixelBudget(CPageRenderer& renderer, int page, int dpiX, int dpiY) {
   return fit;
 }
 
-bool IsQuarterTurned(int rasterWidth, int rasterHeight, const PageFit& fit) {
-  if (rasterWidth == fit.width && rasterHeight == fit.height) return false;
-  // A page drawn smaller for the device's size limit is smaller than its measure but keeps its
-  // orientation; only a raster nearer to the exchanged measure was turned.
-  const long long straight = std::llabs(rasterWidth - fit.width) + std::llabs(rasterHeight - fit.height);
-  const long long exchanged = std::llabs(rasterWidth - fit.height) + std::llabs(rasterHeight - fit.width);
-  return exchanged < straight;
-}
-
 CImageJob::CImageJob()
     : renderer_(std::make_unique<CPageRenderer>()), mergeWriter_(std::make_unique<CImageWriter>()) {}
 
@@ -213,16 +204,16 @@ int CImageJob::ConvertPage(int page, const char* name) {
   if (!FolderExists(settings_.outputFolder)) CreateFolderPath(settings_.outputFolder);
 
   // The target is the page at the requested resolution, in the raster's orientation.
-  const bool turned = IsQuarterTurned(renderer_->GetRasterWidth(), renderer_->GetRasterHeight(), fit);
+  const bool turned = renderer_->IsRasterTurned();
   const int targetWidth = turned ? fit.requestedHeight : fit.requestedWidth;
   const int targetHeight = turned ? fit.requestedWidth : fit.requestedHeight;
 
   bool written = false;
   if (settings_.format == IMG_FMT_TIF && settings_.multiPageTiff) {
-    written = WritePage(*mergeWriter_, path, image, imageSize, targetWidth, targetHeight);
+    written = WritePage(*mergeWriter_, path, image, imageSize, turned, targetWidth, targetHeight);
   } else {
     CImageWriter pageWriter;
-    written = WritePage(pageWriter, path, image, imageSize, targetWidth, targetHeight);
+    written = WritePage(pageWriter, path, image, imageSize, turned, targetWidth, targetHeight);
   }
   if (!written) return IMG_ERR_WRITE;
 
@@ -235,15 +226,16 @@ int CImageJob::ConvertPage(int page, const char* name) {
 }
 
 bool CImageJob::WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
-                          int targetWidth, int targetHeight) {
+                          bool turned, int targetWidth, int targetHeight) {
   const ImageJobSettings& s = settings_;
   writer.Setup(renderer_->GetRasterWidth(), renderer_->GetRasterHeight(), s.colorBits, s.grayscale,
                s.reserved93, s.backgroundColor, s.format, path.c_str(), image, imageSize, s.multiPageTiff,
                targetWidth, targetHeight);
   writer.SetTiffCompression(s.tiffCompression);
   writer.SetQuality(s.quality);
-  writer.SetDpiX(s.dpiX);
-  writer.SetDpiY(s.dpiY);
+  // The resolution written describes the raster's own axes.
+  writer.SetDpiX(turned ? s.dpiY : s.dpiX);
+  writer.SetDpiY(turned ? s.dpiX : s.dpiY);
   if (s.stamp.on == 1) writer.SetTextStamp(s.stamp);
   writer.SetJpegMode(s.jpegMode);
   writer.SetRotation(s.rotation);

@@ -67,11 +67,6 @@ inline constexpr long long kPixelBudgetBytes = static_cast<long long>(imagekit::
 // measures beyond int. The renderer keeps the resolution of the last measure.
 PageFit FitPixelBudget(CPageRenderer& renderer, int page, int dpiX, int dpiY);
 
-// Whether a page rendered to rasterWidth x rasterHeight was turned a quarter by its own
-// rotation, against the measure fit.width x fit.height. A page that the renderer drew at a
-// lower resolution for the device's size limit is smaller than the measure but not turned.
-bool IsQuarterTurned(int rasterWidth, int rasterHeight, const PageFit& fit);
-
 // One open document and its conversion settings. Owns its page renderer (and with it the
 // document) and the writer that collects a merged TIFF file, which is complete once the job
 // is destroyed. One thread at a time; nothing throws across the image interface, which traps
@@ -131,8 +126,10 @@ class CImageJob {
   // plain file name.
   std::string OutputFilePath(int page, const char* name) const;
   // Hands the page image and every setting to writer and saves; true when the file was written.
+  // turned: the raster was turned a quarter by the page's own rotation, so its width runs at
+  // DPI y and its height at DPI x.
   bool WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
-                 int targetWidth, int targetHeight);
+                 bool turned, int targetWidth, int targetHeight);
 
   ImageJobSettings settings_;
   std::unique_ptr<CPageRenderer> renderer_;
