@@ -79,8 +79,9 @@ ImgHandle ImgLoadDocument(const char* pdfPath, const char* ownerPassword, const 
 // or folder + name + "." + extension when name is given; with TIFF and IMG_OPT_MULTIPAGE_TIFF
 // every page goes to folder + base name + ".tif" and name is ignored. Missing folders are
 // created. Returns IMG_OK, IMG_ERR_PAGE (nothing written), IMG_ERR_WRITE (rendered, file not
-// written, no partial file left; also for a name holding a '/' or a path longer than
-// IMG_MAX_PATH), IMG_ERR_CANCELLED (the cancel query returned 2: while the page rendered,
+// written, no partial file left; also for a name holding a '/', a path longer than
+// IMG_MAX_PATH, or a path that leads to the open document's own file, which is never
+// replaced), IMG_ERR_CANCELLED (the cancel query returned 2: while the page rendered,
 // then nothing is written, or after the page was written) or IMG_ERR_HANDLE. The handle
 // stays usable after any failure.
 int ImgConvertPage(ImgHandle h, int page, const char* name);

@@ -146,6 +146,7 @@ int CImageJob::Open(const char* path, const char* ownerPassword, const char* use
 
   switch (renderer_->Open(fullPath->c_str(), ownerPassword, userPassword)) {
     case OpenResult::Opened:
+      document_ = platform::IdentifyFile(*fullPath);
       return IMG_OK;
     case OpenResult::PasswordRefused:
       return IMG_ERR_PASSWORD;
@@ -155,7 +156,10 @@ int CImageJob::Open(const char* path, const char* ownerPassword, const char* use
   return IMG_ERR_DAMAGED;
 }
 
-void CImageJob::Close() { renderer_->Close(); }
+void CImageJob::Close() {
+  renderer_->Close();
+  document_.reset();
+}
 
 int CImageJob::GetPageCount() const { return renderer_->GetPageCount(); }
 
@@ -179,6 +183,9 @@ int CImageJob::ConvertPage(int page, const char* name) {
   // A name too long for a path would only be found out after rendering.
   const std::string path = OutputFilePath(page, name);
   if (path.empty()) return IMG_ERR_WRITE;
+  // The page would take the document's own name (scan.tif converted to scan.tif), under any
+  // spelling or link: writing it would destroy the document.
+  if (document_ && platform::IdentifyFile(path) == document_) return IMG_ERR_WRITE;
 
   // Every page starts again from the job's own values; the budget may lower the
   // resolution in the renderer for this page only.

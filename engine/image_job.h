@@ -3,11 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/image_api.h"
 #include "engine/text_stamp.h"
 #include "imagekit/image.h"
+#include "platform/file_identity.h"
 
 namespace engine {
 
@@ -115,8 +117,9 @@ class CImageJob {
   void Close();
   int GetPageCount() const;
   // Converts one 1-based page into one file: IMG_OK, IMG_ERR_PAGE, IMG_ERR_WRITE or
-  // IMG_ERR_CANCELLED (see ImgConvertPage). A name holding a '/', or a file path longer than
-  // IMG_MAX_PATH, gives IMG_ERR_WRITE before anything is rendered.
+  // IMG_ERR_CANCELLED (see ImgConvertPage). A name holding a '/', a file path longer than
+  // IMG_MAX_PATH, or a file path that leads to the open document itself gives IMG_ERR_WRITE
+  // before anything is rendered.
   int ConvertPage(int page, const char* name);
 
   const ImageJobSettings& settings() const { return settings_; }
@@ -132,6 +135,8 @@ class CImageJob {
                  bool turned, int targetWidth, int targetHeight);
 
   ImageJobSettings settings_;
+  // The open document's file, which no page may replace; none while nothing is open.
+  std::optional<platform::FileIdentity> document_;
   std::unique_ptr<CPageRenderer> renderer_;
   std::unique_ptr<CImageWriter> mergeWriter_;
 };

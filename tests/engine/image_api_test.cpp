@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "page_image.h"
 #include "platform/utf8_text.h"
@@ -236,6 +238,67 @@ TEST_F(ImageApiTest, PagesOutsideTheDocumentFail) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/out"));
   EXPECT_EQ(ImgConvertPage(handle_, 2, nullptr), IMG_OK);  // the handle stays usable
   EXPECT_TRUE(std::filesystem::exists(dir_.path() + "/out/doc_002.jpg"));
+}
+
+// A document whose own name the output would take: each such page fails with the write error
+// and writes nothing, whatever the spelling of the folder or a link to the document, and the
+// document stays as it was; other pages of the same handle are written.
+TEST(ImageApi, OutputNeverReplacesTheDocument) {
+  struct Case {
+    const char* document;  // the PDF's file name, in the scratch folder
+    int format;
+    bool merged;
+    const char* folder;    // output folder below the scratch folder, "" for the PDF's own
+    const char* name;      // ImgConvertPage's name
+    const char* baseName;  // null: the PDF's name without extension
+  };
+  const Case cases[] = {
+      {"scan.tif", IMG_FMT_TIF, true, "", nullptr, nullptr},  // merged TIFF named after the PDF
+      {"scan.tif", IMG_FMT_TIF, false, "", "scan", nullptr},  // one page named like the PDF
+      {"x.png", IMG_FMT_PNG, false, "", "x", nullptr},
+      {"x.png", IMG_FMT_PNG, false, "same/", "x", nullptr},     // a link to the PDF's folder
+      {"x.png", IMG_FMT_PNG, false, "sub/../", "x", nullptr},   // another spelling of it
+      {"x.png", IMG_FMT_PNG, false, "links/", "x", nullptr},    // a link to the PDF itself
+      {"x.png", IMG_FMT_PNG, false, "hard/", "x", nullptr},     // a hard link to it
+      {"doc_001.jpg", IMG_FMT_JPG, false, "", nullptr, "doc"},  // the numbered name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.document) + " into '" + c.folder + "'");
+    TempDir dir;
+    WriteSmallPdf(dir.File(c.document), {SmallPage{}, SmallPage{}});
+    const std::vector<uint8_t> original = engine::test::ReadBytes(dir.File(c.document));
+    std::filesystem::create_directory(dir.File("sub"));
+    std::filesystem::create_directory_symlink(dir.path(), dir.File("same"));
+    std::filesystem::create_directory(dir.File("links"));
+    std::filesystem::create_symlink(dir.File(c.document), dir.File("links/x.png"));
+    std::filesystem::create_directory(dir.File("hard"));
+    std::filesystem::create_hard_link(dir.File(c.document), dir.File("hard/x.png"));
+    auto listing = [&dir] {
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        names.push_back(entry.path().string());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const std::vector<std::string> before = listing();
+
+    const ImgHandle h = ImgLoadDocument(dir.File(c.document).c_str(), nullptr, nullptr);
+    ASSERT_GT(h, 0);
+    if (*c.folder != '\0') ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, dir.File(c.folder).c_str(), 0, nullptr);
+    ImgSetOption(h, IMG_OPT_FORMAT, nullptr, c.format, nullptr);
+    ImgSetOption(h, IMG_OPT_MULTIPAGE_TIFF, nullptr, c.merged, nullptr);
+    ImgSetOption(h, IMG_OPT_OUTPUT_NAME, c.baseName, 0, nullptr);
+    EXPECT_EQ(ImgConvertPage(h, 1, c.name), IMG_ERR_WRITE);
+    if (c.merged) {
+      EXPECT_EQ(ImgConvertPage(h, 2, c.name), IMG_ERR_WRITE);
+    }
+    EXPECT_EQ(listing(), before) << "nothing written";
+    EXPECT_EQ(engine::test::ReadBytes(dir.File(c.document)), original);
+    ImgSetOption(h, IMG_OPT_MULTIPAGE_TIFF, nullptr, 0, nullptr);
+    EXPECT_EQ(ImgConvertPage(h, 2, "other"), IMG_OK) << "the handle stays usable";
+    EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+    EXPECT_EQ(engine::test::ReadBytes(dir.File(c.document)), original);
+  }
 }
 
 TEST(ImageApi, OpenFailuresGiveTheirCodes) {
