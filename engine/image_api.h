@@ -24,7 +24,9 @@ inline constexpr int IMG_OK = 1;
 inline constexpr int IMG_ERR_FILE_OPEN = -2;  // no path, path too long, or the file does not open for reading
 inline constexpr int IMG_ERR_DAMAGED = -3;    // the document does not open as a PDF
 inline constexpr int IMG_ERR_PASSWORD = -4;   // encrypted and neither password accepted
-inline constexpr int IMG_ERR_PAGE = -5;       // page out of range, not renderable, or beyond the pixel budget
+// page out of range, not renderable, beyond the pixel budget, or an output size
+// (IMG_OPT_WIDTH, IMG_OPT_HEIGHT) that gives an image beyond the imaging kit's limit
+inline constexpr int IMG_ERR_PAGE = -5;
 inline constexpr int IMG_ERR_CANCELLED = -6;  // the cancel query asked to stop (see IMG_OPT_CANCEL_QUERY)
 inline constexpr int IMG_ERR_WRITE = -7;      // the page was rendered but its file was not written
 inline constexpr int IMG_ERR_HANDLE = -10;    // no handle

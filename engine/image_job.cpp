@@ -215,14 +215,14 @@ int CImageJob::ConvertPage(int page, const char* name) {
   const int targetWidth = turned ? fit.requestedHeight : fit.requestedWidth;
   const int targetHeight = turned ? fit.requestedWidth : fit.requestedHeight;
 
-  bool written = false;
+  int result = IMG_OK;
   if (settings_.format == IMG_FMT_TIF && settings_.multiPageTiff) {
-    written = WritePage(*mergeWriter_, path, image, imageSize, turned, targetWidth, targetHeight);
+    result = WritePage(*mergeWriter_, path, image, imageSize, turned, targetWidth, targetHeight);
   } else {
     CImageWriter pageWriter;
-    written = WritePage(pageWriter, path, image, imageSize, turned, targetWidth, targetHeight);
+    result = WritePage(pageWriter, path, image, imageSize, turned, targetWidth, targetHeight);
   }
-  if (!written) return IMG_ERR_WRITE;
+  if (result != IMG_OK) return result;
 
   if (settings_.cancelQuery != nullptr && settings_.cancelNotify != nullptr &&
       settings_.cancelQuery() == kCancelAnswer) {
@@ -232,8 +232,8 @@ int CImageJob::ConvertPage(int page, const char* name) {
   return IMG_OK;
 }
 
-bool CImageJob::WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
-                          bool turned, int targetWidth, int targetHeight) {
+int CImageJob::WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
+                         bool turned, int targetWidth, int targetHeight) {
   const ImageJobSettings& s = settings_;
   writer.Setup(renderer_->GetRasterWidth(), renderer_->GetRasterHeight(), s.colorBits, s.grayscale,
                s.reserved93, s.backgroundColor, s.format, path.c_str(), image, imageSize, s.multiPageTiff,
@@ -247,7 +247,9 @@ bool CImageJob::WritePage(CImageWriter& writer, const std::string& path, unsigne
   writer.SetJpegMode(s.jpegMode);
   writer.SetRotation(s.rotation);
   if (s.outputWidth > 0 && s.outputHeight > 0) writer.SetOutputSize(s.outputWidth, s.outputHeight);
-  return writer.Save(path.c_str());
+  if (writer.Save(path.c_str())) return IMG_OK;
+  // An output size the page cannot have is the page's failure, not the file's.
+  return writer.OutputSizeRefused() ? IMG_ERR_PAGE : IMG_ERR_WRITE;
 }
 
 }  // namespace engine

@@ -128,11 +128,12 @@ class CImageJob {
   // The file a page goes to, or "" when it would be longer than IMG_MAX_PATH or name is not a
   // plain file name.
   std::string OutputFilePath(int page, const char* name) const;
-  // Hands the page image and every setting to writer and saves; true when the file was written.
+  // Hands the page image and every setting to writer and saves: IMG_OK once the file was
+  // written, IMG_ERR_PAGE when the output size cannot be made, IMG_ERR_WRITE otherwise.
   // turned: the raster was turned a quarter by the page's own rotation, so its width runs at
   // DPI y and its height at DPI x.
-  bool WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
-                 bool turned, int targetWidth, int targetHeight);
+  int WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
+                bool turned, int targetWidth, int targetHeight);
 
   ImageJobSettings settings_;
   // The open document's file, which no page may replace; none while nothing is open.

@@ -301,6 +301,67 @@ TEST(ImageApi, OutputNeverReplacesTheDocument) {
   }
 }
 
+// An output size whose image the kit cannot hold (2^28 bytes; 3 bytes a pixel, rows padded to
+// 4) fails the page with the page error and writes nothing, as the sheet's largest 9,999 x
+// 9,999 does at 24 bits; the largest square that fits is written. Other pages go on.
+TEST(ImageApi, OutputSizeBeyondTheImageLimitFailsThePage) {
+  struct Case {
+    int format;
+    bool merged;
+    int width, height;
+    int result;
+    const char* size;  // of the written file, "" for none
+  };
+  const Case cases[] = {
+      {IMG_FMT_JPG, false, 9458, 9458, IMG_OK, "9458 9458"},  // 268,380,208 bytes
+      {IMG_FMT_JPG, false, 9459, 9459, IMG_ERR_PAGE, ""},     // 268,446,420 bytes
+      {IMG_FMT_JPG, false, 9999, 9999, IMG_ERR_PAGE, ""},
+      {IMG_FMT_PNG, false, 70000, 70000, IMG_ERR_PAGE, ""},
+      {IMG_FMT_PNG, false, 70000, 1, IMG_ERR_PAGE, ""},  // 70,000 x 35,000 by the page's shape
+      {IMG_FMT_PNG, false, 1, 70000, IMG_ERR_PAGE, ""},  // 140,000 x 70,000
+      {IMG_FMT_TIF, true, 9999, 9999, IMG_ERR_PAGE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " format " +
+                 std::to_string(c.format));
+    TempDir dir;
+    WriteSmallPdf(dir.File("doc.pdf"), {SmallPage{}, SmallPage{}});  // 200 x 100 points
+    const std::string folder = dir.File("out/");
+    const ImgHandle h = ImgLoadDocument(dir.File("doc.pdf").c_str(), nullptr, nullptr);
+    ASSERT_GT(h, 0);
+    ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, folder.c_str(), 0, nullptr);
+    ImgSetOption(h, IMG_OPT_FORMAT, nullptr, c.format, nullptr);
+    ImgSetOption(h, IMG_OPT_MULTIPAGE_TIFF, nullptr, c.merged, nullptr);
+    ImgSetOption(h, IMG_OPT_WIDTH, nullptr, c.width, nullptr);
+    ImgSetOption(h, IMG_OPT_HEIGHT, nullptr, c.height, nullptr);
+    EXPECT_EQ(ImgConvertPage(h, 1, "sized"), c.result);
+    ImgSetOption(h, IMG_OPT_WIDTH, nullptr, 300, nullptr);
+    ImgSetOption(h, IMG_OPT_HEIGHT, nullptr, 150, nullptr);
+    EXPECT_EQ(ImgConvertPage(h, 2, "next"), IMG_OK) << "the handle stays usable";
+    EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    const std::string extension = c.format == IMG_FMT_JPG   ? ".jpg"
+                                  : c.format == IMG_FMT_PNG ? ".png"
+                                                            : ".tif";
+    if (c.merged) {
+      EXPECT_EQ(files, std::vector<std::string>{"doc.tif"});
+      EXPECT_EQ(fenwolde::test::RunCommand("identify -ping -format '%w %h;' '" + folder + "doc.tif'"),
+                "300 150;")
+          << "only the page that could be sized";
+    } else if (*c.size == '\0') {
+      EXPECT_EQ(files, std::vector<std::string>{"next" + extension});
+    } else {
+      EXPECT_EQ(files, (std::vector<std::string>{"next" + extension, "sized" + extension}));
+      EXPECT_EQ(
+          fenwolde::test::RunCommand("identify -ping -format '%w %h' '" + folder + "sized" + extension + "'"),
+          c.size);
+    }
+  }
+}
+
 TEST(ImageApi, OpenFailuresGiveTheirCodes) {
   TempDir dir;
   std::ofstream(dir.File("not-a-pdf.pdf")) << "oops";
