@@ -24,7 +24,9 @@ inline constexpr int IMG_OK = 1;
 inline constexpr int IMG_ERR_FILE_OPEN = -2;  // no path, path too long, or the file does not open for reading
 inline constexpr int IMG_ERR_DAMAGED = -3;    // the document does not open as a PDF
 inline constexpr int IMG_ERR_PASSWORD = -4;   // encrypted and neither password accepted
-inline constexpr int IMG_ERR_PAGE = -5;       // page out of range, not renderable, or beyond the pixel budget
+// page out of range, not renderable, beyond the pixel budget, or an output size
+// (IMG_OPT_WIDTH, IMG_OPT_HEIGHT) that gives an image beyond the imaging kit's limit
+inline constexpr int IMG_ERR_PAGE = -5;
 inline constexpr int IMG_ERR_CANCELLED = -6;  // the cancel query asked to stop (see IMG_OPT_CANCEL_QUERY)
 inline constexpr int IMG_ERR_WRITE = -7;      // the page was rendered but its file was not written
 inline constexpr int IMG_ERR_HANDLE = -10;    // no handle
@@ -80,8 +82,9 @@ ImgHandle ImgLoadDocument(const char* pdfPath, const char* ownerPassword, const 
 // or folder + name + "." + extension when name is given; with TIFF and IMG_OPT_MULTIPAGE_TIFF
 // every page goes to folder + base name + ".tif" and name is ignored. Missing folders are
 // created. Returns IMG_OK, IMG_ERR_PAGE (nothing written), IMG_ERR_WRITE (rendered, file not
-// written, no partial file left; also for a name holding a '/' or a path longer than
-// IMG_MAX_PATH), IMG_ERR_CANCELLED (the cancel query returned 2: while the page rendered,
+// written, no partial file left; also for a name holding a '/', a path longer than
+// IMG_MAX_PATH, or a path that leads to the open document's own file, which is never
+// replaced), IMG_ERR_CANCELLED (the cancel query returned 2: while the page rendered,
 // then nothing is written, or after the page was written) or IMG_ERR_HANDLE. The handle
 // stays usable after any failure.
 int ImgConvertPage(ImgHandle h, int page, const char* name);

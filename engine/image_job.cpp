@@ -67,15 +67,6 @@ PageFit FitPixelBudget(CPageRenderer& renderer, int page, int dpiX, int dpiY) {
   return fit;
 }
 
-bool IsQuarterTurned(int rasterWidth, int rasterHeight, const PageFit& fit) {
-  if (rasterWidth == fit.width && rasterHeight == fit.height) return false;
-  // A page drawn smaller for the device's size limit is smaller than its measure but keeps its
-  // orientation; only a raster nearer to the exchanged measure was turned.
-  const long long straight = std::llabs(rasterWidth - fit.width) + std::llabs(rasterHeight - fit.height);
-  const long long exchanged = std::llabs(rasterWidth - fit.height) + std::llabs(rasterHeight - fit.width);
-  return exchanged < straight;
-}
-
 CImageJob::CImageJob()
     : renderer_(std::make_unique<CPageRenderer>()), mergeWriter_(std::make_unique<CImageWriter>()) {}
 
@@ -155,6 +146,7 @@ int CImageJob::Open(const char* path, const char* ownerPassword, const char* use
 
   switch (renderer_->Open(fullPath->c_str(), ownerPassword, userPassword)) {
     case OpenResult::Opened:
+      document_ = platform::IdentifyFile(*fullPath);
       return IMG_OK;
     case OpenResult::PasswordRefused:
       return IMG_ERR_PASSWORD;
@@ -164,7 +156,10 @@ int CImageJob::Open(const char* path, const char* ownerPassword, const char* use
   return IMG_ERR_DAMAGED;
 }
 
-void CImageJob::Close() { renderer_->Close(); }
+void CImageJob::Close() {
+  renderer_->Close();
+  document_.reset();
+}
 
 int CImageJob::GetPageCount() const { return renderer_->GetPageCount(); }
 
@@ -188,6 +183,9 @@ int CImageJob::ConvertPage(int page, const char* name) {
   // A name too long for a path would only be found out after rendering.
   const std::string path = OutputFilePath(page, name);
   if (path.empty()) return IMG_ERR_WRITE;
+  // The page would take the document's own name (scan.tif converted to scan.tif), under any
+  // spelling or link: writing it would destroy the document.
+  if (document_ && platform::IdentifyFile(path) == document_) return IMG_ERR_WRITE;
 
   // Every page starts again from the job's own values; the budget may lower the
   // resolution in the renderer for this page only.
@@ -213,18 +211,18 @@ int CImageJob::ConvertPage(int page, const char* name) {
   if (!FolderExists(settings_.outputFolder)) CreateFolderPath(settings_.outputFolder);
 
   // The target is the page at the requested resolution, in the raster's orientation.
-  const bool turned = IsQuarterTurned(renderer_->GetRasterWidth(), renderer_->GetRasterHeight(), fit);
+  const bool turned = renderer_->IsRasterTurned();
   const int targetWidth = turned ? fit.requestedHeight : fit.requestedWidth;
   const int targetHeight = turned ? fit.requestedWidth : fit.requestedHeight;
 
-  bool written = false;
+  int result = IMG_OK;
   if (settings_.format == IMG_FMT_TIF && settings_.multiPageTiff) {
-    written = WritePage(*mergeWriter_, path, image, imageSize, targetWidth, targetHeight);
+    result = WritePage(*mergeWriter_, path, image, imageSize, turned, targetWidth, targetHeight);
   } else {
     CImageWriter pageWriter;
-    written = WritePage(pageWriter, path, image, imageSize, targetWidth, targetHeight);
+    result = WritePage(pageWriter, path, image, imageSize, turned, targetWidth, targetHeight);
   }
-  if (!written) return IMG_ERR_WRITE;
+  if (result != IMG_OK) return result;
 
   if (settings_.cancelQuery != nullptr && settings_.cancelNotify != nullptr &&
       settings_.cancelQuery() == kCancelAnswer) {
@@ -234,21 +232,24 @@ int CImageJob::ConvertPage(int page, const char* name) {
   return IMG_OK;
 }
 
-bool CImageJob::WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
-                          int targetWidth, int targetHeight) {
+int CImageJob::WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
+                         bool turned, int targetWidth, int targetHeight) {
   const ImageJobSettings& s = settings_;
   writer.Setup(renderer_->GetRasterWidth(), renderer_->GetRasterHeight(), s.colorBits, s.grayscale,
                s.reserved93, s.backgroundColor, s.format, path.c_str(), image, imageSize, s.multiPageTiff,
                targetWidth, targetHeight);
   writer.SetTiffCompression(s.tiffCompression);
   writer.SetQuality(s.quality);
-  writer.SetDpiX(s.dpiX);
-  writer.SetDpiY(s.dpiY);
+  // The resolution written describes the raster's own axes.
+  writer.SetDpiX(turned ? s.dpiY : s.dpiX);
+  writer.SetDpiY(turned ? s.dpiX : s.dpiY);
   if (s.stamp.on == 1) writer.SetTextStamp(s.stamp);
   writer.SetJpegMode(s.jpegMode);
   writer.SetRotation(s.rotation);
   if (s.outputWidth > 0 && s.outputHeight > 0) writer.SetOutputSize(s.outputWidth, s.outputHeight);
-  return writer.Save(path.c_str());
+  if (writer.Save(path.c_str())) return IMG_OK;
+  // An output size the page cannot have is the page's failure, not the file's.
+  return writer.OutputSizeRefused() ? IMG_ERR_PAGE : IMG_ERR_WRITE;
 }
 
 }  // namespace engine

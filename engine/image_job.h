@@ -3,11 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/image_api.h"
 #include "engine/text_stamp.h"
 #include "imagekit/image.h"
+#include "platform/file_identity.h"
 
 namespace engine {
 
@@ -67,11 +69,6 @@ inline constexpr long long kPixelBudgetBytes = static_cast<long long>(imagekit::
 // measures beyond int. The renderer keeps the resolution of the last measure.
 PageFit FitPixelBudget(CPageRenderer& renderer, int page, int dpiX, int dpiY);
 
-// Whether a page rendered to rasterWidth x rasterHeight was turned a quarter by its own
-// rotation, against the measure fit.width x fit.height. A page that the renderer drew at a
-// lower resolution for the device's size limit is smaller than the measure but not turned.
-bool IsQuarterTurned(int rasterWidth, int rasterHeight, const PageFit& fit);
-
 // One open document and its conversion settings. Owns its page renderer (and with it the
 // document) and the writer that collects a merged TIFF file, which is complete once the job
 // is destroyed. One thread at a time; nothing throws across the image interface, which traps
@@ -120,8 +117,9 @@ class CImageJob {
   void Close();
   int GetPageCount() const;
   // Converts one 1-based page into one file: IMG_OK, IMG_ERR_PAGE, IMG_ERR_WRITE or
-  // IMG_ERR_CANCELLED (see ImgConvertPage). A name holding a '/', or a file path longer than
-  // IMG_MAX_PATH, gives IMG_ERR_WRITE before anything is rendered.
+  // IMG_ERR_CANCELLED (see ImgConvertPage). A name holding a '/', a file path longer than
+  // IMG_MAX_PATH, or a file path that leads to the open document itself gives IMG_ERR_WRITE
+  // before anything is rendered.
   int ConvertPage(int page, const char* name);
 
   const ImageJobSettings& settings() const { return settings_; }
@@ -130,11 +128,16 @@ class CImageJob {
   // The file a page goes to, or "" when it would be longer than IMG_MAX_PATH or name is not a
   // plain file name.
   std::string OutputFilePath(int page, const char* name) const;
-  // Hands the page image and every setting to writer and saves; true when the file was written.
-  bool WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
-                 int targetWidth, int targetHeight);
+  // Hands the page image and every setting to writer and saves: IMG_OK once the file was
+  // written, IMG_ERR_PAGE when the output size cannot be made, IMG_ERR_WRITE otherwise.
+  // turned: the raster was turned a quarter by the page's own rotation, so its width runs at
+  // DPI y and its height at DPI x.
+  int WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
+                bool turned, int targetWidth, int targetHeight);
 
   ImageJobSettings settings_;
+  // The open document's file, which no page may replace; none while nothing is open.
+  std::optional<platform::FileIdentity> document_;
   std::unique_ptr<CPageRenderer> renderer_;
   std::unique_ptr<CImageWriter> mergeWriter_;
 };

@@ -200,6 +200,7 @@ void CImageWriter::SetTextStamp(const TextStamp& stamp) {
 void CImageWriter::SetJpegMode(int mode) { jpegMode_ = mode; }
 
 bool CImageWriter::Save(const char* path) {
+  outputSizeRefused_ = false;
   // Merged pages go to the one merged file, which keeps its earlier pages by itself.
   if (format_ == IMG_FMT_TIF && multiPage_) return SaveTif(path);
   if (path == nullptr) return false;
@@ -258,13 +259,14 @@ void CImageWriter::TurnAndStamp(imagekit::Image& image) const {
   DrawTextStamp(image);
 }
 
-void CImageWriter::ResizeAndLabel(imagekit::Image& image) const {
+bool CImageWriter::ResizeAndLabel(imagekit::Image& image) const {
   const int turnedWidth = image.Width();
   const int turnedHeight = image.Height();
-  ApplyOutputSize(image);
+  if (!ApplyOutputSize(image)) return false;
   const Resolution resolution = WrittenResolution(image.Width(), image.Height(), turnedWidth, turnedHeight);
   image.SetXDpi(resolution.x);
   image.SetYDpi(resolution.y);
+  return true;
 }
 
 CImageWriter::Resolution CImageWriter::WrittenResolution(int width, int height, int turnedWidth,
@@ -357,29 +359,27 @@ int CImageWriter::TargetHeightAfterRotation() const {
   return IsQuarterTurn(rotation_) ? targetWidth_ : targetHeight_;
 }
 
-void CImageWriter::ApplyOutputSize(imagekit::Image& image) const {
+bool CImageWriter::ApplyOutputSize(imagekit::Image& image) const {
   // The page's shape after rotation: a quarter-turned page keeps its proportions and
   // its target is exchanged; a freely turned page is measured on its larger canvas.
   const int64_t w = image.Width();
   const int64_t h = image.Height();
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return true;
   const int ow = outputWidth_;
   const int oh = outputHeight_;
   switch (OutputSizeRule()) {
     case SizeRule::kWidth:
-      imagekit::Resample(image, ow, RoundedSide(double(int64_t(ow) * h) / double(w)));
-      return;
+      return imagekit::Resample(image, ow, RoundedSide(double(int64_t(ow) * h) / double(w)));
     case SizeRule::kHeight:
-      imagekit::Resample(image, RoundedSide(double(int64_t(oh) * w) / double(h)), oh);
-      return;
+      return imagekit::Resample(image, RoundedSide(double(int64_t(oh) * w) / double(h)), oh);
     case SizeRule::kWidthAndHeight:
-      imagekit::Resample(image, ow, oh);
-      return;
+      return imagekit::Resample(image, ow, oh);
     case SizeRule::kNone:
-      return;
+      return true;
     case SizeRule::kRequestedResolution: {
       // Restores the requested resolution's size when the pixel budget lowered it; the
-      // canvas of a free rotation scales by the same factors.
+      // canvas of a free rotation scales by the same factors. Beyond the kit's image limit
+      // the page keeps its rendered pixels, and its written resolution says so.
       const int rw = ReferenceWidth();
       const int rh = ReferenceHeight();
       const int tw = TargetWidthAfterRotation();
@@ -389,9 +389,10 @@ void CImageWriter::ApplyOutputSize(imagekit::Image& image) const {
         const int newHeight = h == rh ? th : RoundedSide(double(h * th) / rh);
         imagekit::Resample(image, newWidth, newHeight);
       }
-      return;
+      return true;
     }
   }
+  return true;
 }
 
 int CImageWriter::TiffCompressionValue() const {

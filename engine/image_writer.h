@@ -82,6 +82,9 @@ class CImageWriter {
   // there before. A merged TIFF file takes its name with its first complete page; a failed
   // merged page is left out and the next page tries again.
   bool Save(const char* path);
+  // Whether the last Save failed because the output size asked for (SetOutputSize) gives an
+  // image beyond the kit's image limit; nothing was written then.
+  bool OutputSizeRefused() const { return outputSizeRefused_; }
 
   // The twelve encoders Save dispatches to; same contract as Save.
   bool SaveBmp(const char* path);
@@ -102,7 +105,9 @@ class CImageWriter {
   void ReduceColors(imagekit::Image& image) const;
   void ApplyRotation(imagekit::Image& image) const;
   void DrawTextStamp(imagekit::Image& image) const;
-  void ApplyOutputSize(imagekit::Image& image) const;
+  // False when an output size was asked for and the kit cannot make an image that large
+  // (the image is unchanged then).
+  bool ApplyOutputSize(imagekit::Image& image) const;
 
   // Read-only views of the settings the depth rules and setters leave, for tests.
   int dpiX() const { return dpiX_; }
@@ -116,8 +121,9 @@ class CImageWriter {
   using RasterWrite = std::function<bool(const imagekit::Image&, std::FILE*)>;
 
   // The raster formats' pipeline up to the write: import, rotation and watermark, the
-  // colour step, resize and resolution. False when the page cannot be imported.
-  bool PreparePage(imagekit::Image& image, ColourStep colourStep) const;
+  // colour step, resize and resolution. False when the page cannot be imported or the
+  // output size cannot be made (outputSizeRefused_).
+  bool PreparePage(imagekit::Image& image, ColourStep colourStep);
   // PreparePage, then write to path. Returns as Save.
   bool SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write);
   bool SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind);
@@ -145,8 +151,9 @@ class CImageWriter {
   void ApplyPaletteColourStep(imagekit::Image& image) const;
   // Rotation and watermark: the steps before the colour step of every raster format.
   void TurnAndStamp(imagekit::Image& image) const;
-  // The resize rules, then the resolution of the pixels as they are written.
-  void ResizeAndLabel(imagekit::Image& image) const;
+  // The resize rules, then the resolution of the pixels as they are written; false as
+  // ApplyOutputSize.
+  bool ResizeAndLabel(imagekit::Image& image) const;
   // The resize rule the output size setting selects: a width with the height following
   // the page's shape, a height with the width following, both, the requested
   // resolution's size (0 x 0), or none.
@@ -190,6 +197,7 @@ class CImageWriter {
   std::unique_ptr<TiffImage> tiffImage_;
   TextStamp stamp_;
   int jpegMode_ = 0;
+  bool outputSizeRefused_ = false;
 };
 
 }  // namespace engine

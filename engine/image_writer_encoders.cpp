@@ -44,12 +44,12 @@ imagekit::GifCoding GifCodingFor(int tiffCompression) {
 
 }  // namespace
 
-bool CImageWriter::PreparePage(imagekit::Image& image, ColourStep colourStep) const {
+bool CImageWriter::PreparePage(imagekit::Image& image, ColourStep colourStep) {
   if (!ImportPage(image)) return false;
   TurnAndStamp(image);
   (this->*colourStep)(image);
-  ResizeAndLabel(image);
-  return true;
+  outputSizeRefused_ = !ResizeAndLabel(image);
+  return !outputSizeRefused_;
 }
 
 bool CImageWriter::SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <utility>
 
 #include "GlobalParams.h"
 #include "Page.h"
@@ -158,8 +159,12 @@ bool CPageRenderer::RenderPage(int page) {
   const double cropHeight = p->getCropHeight();
   if (cropWidth == 0 || cropHeight == 0) return false;
 
-  // The raster poppler will lay out: a quarter-turned page exchanges its edges.
+  // The raster poppler will lay out: a quarter-turned page exchanges its edges. poppler
+  // applies the horizontal resolution to the raster's width, which runs along such a page's
+  // height, so the resolutions are exchanged too: each stays with the page's own axis and
+  // unequal ones do not distort the page.
   const bool quarterTurn = IsQuarterTurn(p->getRotate());
+  if (quarterTurn) std::swap(hDPI, vDPI);
   const double rasterPointsWide = quarterTurn ? cropHeight : cropWidth;
   const double rasterPointsHigh = quarterTurn ? cropWidth : cropHeight;
   int width = 0;
@@ -197,6 +202,7 @@ bool CPageRenderer::RenderPage(int page) {
   if (!drawn || !raster || raster->getWidth() != width || raster->getHeight() != height) return false;
   rasterWidth_ = width;
   rasterHeight_ = height;
+  rasterTurned_ = quarterTurn;
   pageReady_ = true;
   return true;
 }

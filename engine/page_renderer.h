@@ -57,7 +57,9 @@ class CPageRenderer {
 
   // Rasterises a page at the current zoom and resolution; a page beyond the device's size
   // limit is drawn whole at a lower resolution, so its raster is smaller than its measure
-  // but of the same shape. False without a
+  // but of the same shape. Each resolution stays with the page's own axis: the raster of a
+  // page turned a quarter by its own rotation runs DPI y along its width and DPI x along its
+  // height (IsRasterTurned), as pdftoppm -rx -ry draws it. False without a
   // document, for a page out of range, an empty crop box, a page that cannot be read
   // or drawn, when memory runs out (the document stays open for further pages), or
   // when the stop query stopped the page (WasStopped()).
@@ -81,6 +83,9 @@ class CPageRenderer {
   // Size of the raster that the last successful RenderPage produced.
   int GetRasterWidth() const { return rasterWidth_; }
   int GetRasterHeight() const { return rasterHeight_; }
+  // Whether that raster was turned a quarter by the page's own rotation: its width is the
+  // page's measured height and its height the measured width (smaller for the size limit).
+  bool IsRasterTurned() const { return rasterTurned_; }
 
   // Renderers alive in the process.
   static int GetInstanceCount();
@@ -100,6 +105,7 @@ class CPageRenderer {
   double scaleY_ = 1.0;
   int rasterWidth_ = 0;
   int rasterHeight_ = 0;
+  bool rasterTurned_ = false;
   bool pageReady_ = false;
   std::function<bool()> stopQuery_;
   bool stopped_ = false;

@@ -1,7 +1,5 @@
 #include "textengine/extract_text_main.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -12,6 +10,7 @@
 #include "XRef.h"
 #include "engine/pdfkit/kit_config.h"
 #include "engine/pdfkit/pdf_document.h"
+#include "platform/file_identity.h"
 #include "textengine/driver_options.h"
 #include "textengine/html_meta.h"
 #include "textengine/kit_globals_scope.h"
@@ -41,15 +40,6 @@ std::string DefaultTextFileName(const std::string& pdfFile, bool html) {
   std::string base = pdfFile;
   if (base.ends_with(".pdf") || base.ends_with(".PDF")) base.resize(base.size() - 4);
   return base + (html ? ".html" : ".txt");
-}
-
-// Whether `textFile` is the very file `pdfFile` names (same device and inode, whatever
-// the spelling of the path): writing it would destroy the document.
-bool IsSameFile(const std::string& pdfFile, const std::string& textFile) {
-  struct stat pdf {};
-  struct stat text {};
-  return ::stat(pdfFile.c_str(), &pdf) == 0 && ::stat(textFile.c_str(), &text) == 0 &&
-         pdf.st_dev == text.st_dev && pdf.st_ino == text.st_ino;
 }
 
 // The abort check of a run: asks the caller's cancel query until it once answers stop,
@@ -112,7 +102,8 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
   const int firstPage = options.firstPage < 1 ? 1 : options.firstPage;
   const int lastPage = options.lastPage < 1 || options.lastPage > pageCount ? pageCount : options.lastPage;
 
-  if (textFile != "-" && IsSameFile(pdfFile, textFile)) return TXT_EXIT_OUTPUT;
+  // Writing the document's own file would destroy it, whatever the spelling of the path.
+  if (textFile != "-" && platform::IsSameFile(pdfFile, textFile)) return TXT_EXIT_OUTPUT;
   TextOutputFile output(textFile);
   if (!output.IsOpen()) return TXT_EXIT_OUTPUT;  // "Couldn't open text file '...'"
   if (options.htmlMeta) {

@@ -317,6 +317,21 @@ TEST_F(BatchTest, DamagedFileUnwritableFolderAndTooLongPathsFail) {
   }
 }
 
+// The sheet's largest output size makes a 24-bit page beyond the imaging kit's limit: the page
+// fails and the row says so, and nothing is written in the page's stead.
+TEST_F(BatchTest, OutputSizeBeyondTheImageLimitFailsTheRow) {
+  OutputTo("");
+  Set(settings::kResize, "1");
+  Set(settings::kWidth, "9999");
+  Set(settings::kHeight, "9999");
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Copy(kOnePage, "a.pdf"));
+  ASSERT_TRUE(RunBatch(dlg));
+  EXPECT_EQ(RowText(dlg, 0, 3), "Failed");
+  EXPECT_EQ(FilesIn(Docs() + "/a"), std::vector<std::string>{});
+}
+
 TEST_F(BatchTest, FolderNamesCountCharactersNotBytes) {
   // Two folders of 80 Chinese characters: 160 characters, 480 bytes of UTF-8 (a single
   // folder name may hold at most 255 bytes).

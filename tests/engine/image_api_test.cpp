@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "page_image.h"
 #include "platform/utf8_text.h"
@@ -236,6 +238,128 @@ TEST_F(ImageApiTest, PagesOutsideTheDocumentFail) {
   EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/out"));
   EXPECT_EQ(ImgConvertPage(handle_, 2, nullptr), IMG_OK);  // the handle stays usable
   EXPECT_TRUE(std::filesystem::exists(dir_.path() + "/out/doc_002.jpg"));
+}
+
+// A document whose own name the output would take: each such page fails with the write error
+// and writes nothing, whatever the spelling of the folder or a link to the document, and the
+// document stays as it was; other pages of the same handle are written.
+TEST(ImageApi, OutputNeverReplacesTheDocument) {
+  struct Case {
+    const char* document;  // the PDF's file name, in the scratch folder
+    int format;
+    bool merged;
+    const char* folder;    // output folder below the scratch folder, "" for the PDF's own
+    const char* name;      // ImgConvertPage's name
+    const char* baseName;  // null: the PDF's name without extension
+  };
+  const Case cases[] = {
+      {"scan.tif", IMG_FMT_TIF, true, "", nullptr, nullptr},  // merged TIFF named after the PDF
+      {"scan.tif", IMG_FMT_TIF, false, "", "scan", nullptr},  // one page named like the PDF
+      {"x.png", IMG_FMT_PNG, false, "", "x", nullptr},
+      {"x.png", IMG_FMT_PNG, false, "same/", "x", nullptr},     // a link to the PDF's folder
+      {"x.png", IMG_FMT_PNG, false, "sub/../", "x", nullptr},   // another spelling of it
+      {"x.png", IMG_FMT_PNG, false, "links/", "x", nullptr},    // a link to the PDF itself
+      {"x.png", IMG_FMT_PNG, false, "hard/", "x", nullptr},     // a hard link to it
+      {"doc_001.jpg", IMG_FMT_JPG, false, "", nullptr, "doc"},  // the numbered name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.document) + " into '" + c.folder + "'");
+    TempDir dir;
+    WriteSmallPdf(dir.File(c.document), {SmallPage{}, SmallPage{}});
+    const std::vector<uint8_t> original = engine::test::ReadBytes(dir.File(c.document));
+    std::filesystem::create_directory(dir.File("sub"));
+    std::filesystem::create_directory_symlink(dir.path(), dir.File("same"));
+    std::filesystem::create_directory(dir.File("links"));
+    std::filesystem::create_symlink(dir.File(c.document), dir.File("links/x.png"));
+    std::filesystem::create_directory(dir.File("hard"));
+    std::filesystem::create_hard_link(dir.File(c.document), dir.File("hard/x.png"));
+    auto listing = [&dir] {
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        names.push_back(entry.path().string());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const std::vector<std::string> before = listing();
+
+    const ImgHandle h = ImgLoadDocument(dir.File(c.document).c_str(), nullptr, nullptr);
+    ASSERT_GT(h, 0);
+    if (*c.folder != '\0') ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, dir.File(c.folder).c_str(), 0, nullptr);
+    ImgSetOption(h, IMG_OPT_FORMAT, nullptr, c.format, nullptr);
+    ImgSetOption(h, IMG_OPT_MULTIPAGE_TIFF, nullptr, c.merged, nullptr);
+    ImgSetOption(h, IMG_OPT_OUTPUT_NAME, c.baseName, 0, nullptr);
+    EXPECT_EQ(ImgConvertPage(h, 1, c.name), IMG_ERR_WRITE);
+    if (c.merged) {
+      EXPECT_EQ(ImgConvertPage(h, 2, c.name), IMG_ERR_WRITE);
+    }
+    EXPECT_EQ(listing(), before) << "nothing written";
+    EXPECT_EQ(engine::test::ReadBytes(dir.File(c.document)), original);
+    ImgSetOption(h, IMG_OPT_MULTIPAGE_TIFF, nullptr, 0, nullptr);
+    EXPECT_EQ(ImgConvertPage(h, 2, "other"), IMG_OK) << "the handle stays usable";
+    EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+    EXPECT_EQ(engine::test::ReadBytes(dir.File(c.document)), original);
+  }
+}
+
+// An output size whose image the kit cannot hold (2^28 bytes; 3 bytes a pixel, rows padded to
+// 4) fails the page with the page error and writes nothing, as the sheet's largest 9,999 x
+// 9,999 does at 24 bits; the largest square that fits is written. Other pages go on.
+TEST(ImageApi, OutputSizeBeyondTheImageLimitFailsThePage) {
+  struct Case {
+    int format;
+    bool merged;
+    int width, height;
+    int result;
+    const char* size;  // of the written file, "" for none
+  };
+  const Case cases[] = {
+      {IMG_FMT_JPG, false, 9458, 9458, IMG_OK, "9458 9458"},  // 268,380,208 bytes
+      {IMG_FMT_JPG, false, 9459, 9459, IMG_ERR_PAGE, ""},     // 268,446,420 bytes
+      {IMG_FMT_JPG, false, 9999, 9999, IMG_ERR_PAGE, ""},
+      {IMG_FMT_PNG, false, 70000, 70000, IMG_ERR_PAGE, ""},
+      {IMG_FMT_PNG, false, 70000, 1, IMG_ERR_PAGE, ""},  // 70,000 x 35,000 by the page's shape
+      {IMG_FMT_PNG, false, 1, 70000, IMG_ERR_PAGE, ""},  // 140,000 x 70,000
+      {IMG_FMT_TIF, true, 9999, 9999, IMG_ERR_PAGE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " format " +
+                 std::to_string(c.format));
+    TempDir dir;
+    WriteSmallPdf(dir.File("doc.pdf"), {SmallPage{}, SmallPage{}});  // 200 x 100 points
+    const std::string folder = dir.File("out/");
+    const ImgHandle h = ImgLoadDocument(dir.File("doc.pdf").c_str(), nullptr, nullptr);
+    ASSERT_GT(h, 0);
+    ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, folder.c_str(), 0, nullptr);
+    ImgSetOption(h, IMG_OPT_FORMAT, nullptr, c.format, nullptr);
+    ImgSetOption(h, IMG_OPT_MULTIPAGE_TIFF, nullptr, c.merged, nullptr);
+    ImgSetOption(h, IMG_OPT_WIDTH, nullptr, c.width, nullptr);
+    ImgSetOption(h, IMG_OPT_HEIGHT, nullptr, c.height, nullptr);
+    EXPECT_EQ(ImgConvertPage(h, 1, "sized"), c.result);
+    ImgSetOption(h, IMG_OPT_WIDTH, nullptr, 300, nullptr);
+    ImgSetOption(h, IMG_OPT_HEIGHT, nullptr, 150, nullptr);
+    EXPECT_EQ(ImgConvertPage(h, 2, "next"), IMG_OK) << "the handle stays usable";
+    EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      files.push_back(entry.path().filename());
+    std::sort(files.begin(), files.end());
+    const std::string extension = c.format == IMG_FMT_JPG   ? ".jpg"
+                                  : c.format == IMG_FMT_PNG ? ".png"
+                                                            : ".tif";
+    if (c.merged) {
+      EXPECT_EQ(files, std::vector<std::string>{"doc.tif"});
+      EXPECT_EQ(fenwolde::test::RunCommand("identify -ping -format '%w %h;' '" + folder + "doc.tif'"),
+                "300 150;")
+          << "only the page that could be sized";
+    } else if (*c.size == '\0') {
+      EXPECT_EQ(files, std::vector<std::string>{"next" + extension});
+    } else {
+      EXPECT_EQ(files, (std::vector<std::string>{"next" + extension, "sized" + extension}));
+      EXPECT_EQ(
+          fenwolde::test::RunCommand("identify -ping -format '%w %h' '" + folder + "sized" + extension + "'"),
+          c.size);
+    }
+  }
 }
 
 TEST(ImageApi, OpenFailuresGiveTheirCodes) {

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/output_path.h"
 #include "engine/page_renderer.h"
 #include "imagekit/image.h"
 #include "page_image.h"
@@ -27,6 +29,15 @@ using fenwolde::test::TempDir;
 // "width height" of an image file as ImageMagick reads it.
 std::string PixelSize(const std::string& path) {
   return RunCommand("identify -format '%w %h' '" + path + "' 2>/dev/null");
+}
+
+// "width height xdpi ydpi" of an image file as ImageMagick reads it, resolutions in whole dots
+// per inch whatever unit the format stores.
+std::string SizeAndResolution(const std::string& path) {
+  return RunCommand(
+      "identify -ping -units PixelsPerInch -format "
+      "'%w %h %[fx:round(resolution.x)] %[fx:round(resolution.y)]' '" +
+      path + "' 2>/dev/null");
 }
 
 // "width height xdpi ydpi" from a PNG's header and pHYs chunk, read here: ImageMagick stops
@@ -236,25 +247,113 @@ TEST(PixelBudget, LowersTheResolutionInStepsOfTen) {
   EXPECT_LE(imagekit::Image::PixelBytesFor(padded.width, padded.height, 24), imagekit::Image::kMaxMemory);
 }
 
-// Which rasters count as turned a quarter by the page's own rotation, against the measure.
-TEST(PixelBudget, TargetFollowsOnlyATurnedRaster) {
+// Which rasters are turned a quarter by the page's own rotation: the renderer knows, where a
+// guess from the raster's size against the measure could not tell (a square raster, or a page
+// drawn smaller for the device's size limit, whose shape lies as near either way).
+TEST(PixelBudget, RendererTellsWhichRastersAreTurned) {
   struct Case {
-    int rasterWidth, rasterHeight, width, height;
+    SmallPage page;
+    int dpiX, dpiY;
+    int rasterWidth, rasterHeight;
     bool turned;
   };
   const Case cases[] = {
-      {8400, 8400, 8400, 8400, false},  // the 14400-point page at 42 DPI: target stays 14400 x 14400
-      {800, 400, 400, 800, true},       // portrait page with /Rotate 90
-      {400, 800, 400, 800, false},      // /Rotate 180
-      {14400, 100, 14401, 100, false},  // drawn smaller for the device's size limit
-      {14400, 14400, 14401, 20000, false}, {100, 14400, 14401, 100, true},  // drawn smaller and turned
+      {{200, 400, 90}, 144, 144, 800, 400, true},
+      {{200, 400, 180}, 144, 144, 400, 800, false},
+      {{200, 400, 270}, 144, 144, 800, 400, true},
+      {{200, 200, 90}, 72, 72, 200, 200, true},
+      {{200, 100, 45}, 72, 72, 200, 100, false},  // drawn unturned, as poppler draws it
+      // Each resolution stays with the page's own axis: the turned raster's width, along the
+      // page's height, is drawn at DPI y.
+      {{200, 400, 90}, 144, 72, 400, 400, true},
+      {{200, 400, 0}, 144, 72, 400, 400, false},
+      // 30,000 x 20,000 points at 10 dpi measure 4167 x 2778; drawn turned and within
+      // 14,400 points, the raster is 1333 x 2000, as far from the one measure as the other.
+      {{30000, 20000, 90}, 10, 10, 1333, 2000, true},
+      {{20000, 30000, 0}, 10, 10, 1333, 2000, false},
   };
   for (const Case& c : cases) {
-    PageFit fit;
-    fit.width = c.width;
-    fit.height = c.height;
-    EXPECT_EQ(IsQuarterTurned(c.rasterWidth, c.rasterHeight, fit), c.turned)
-        << c.rasterWidth << "x" << c.rasterHeight << " against " << c.width << "x" << c.height;
+    SCOPED_TRACE(std::to_string(c.page.width) + " x " + std::to_string(c.page.height) + " /Rotate " +
+                 std::to_string(c.page.rotate) + " at " + std::to_string(c.dpiX) + " x " +
+                 std::to_string(c.dpiY));
+    TempDir dir;
+    WriteSmallPdf(dir.File("page.pdf"), {c.page});
+    CPageRenderer renderer;
+    ASSERT_EQ(renderer.Open(dir.File("page.pdf").c_str(), nullptr, nullptr), OpenResult::Opened);
+    ASSERT_TRUE(renderer.SetRenderOption(RenderOption::Resolution, c.dpiX, c.dpiY));
+    ASSERT_TRUE(renderer.RenderPage(1));
+    EXPECT_EQ(renderer.GetRasterWidth(), c.rasterWidth);
+    EXPECT_EQ(renderer.GetRasterHeight(), c.rasterHeight);
+    EXPECT_EQ(renderer.IsRasterTurned(), c.turned);
+  }
+}
+
+// An A4 page (595 x 842 points) under each /Rotate at unequal resolutions: every resolution
+// stays with the page's own axis, so a turned page keeps its shape, has the size pdftoppm
+// -rx -ry gives it (within its rounding up of a pixel) and says so in the resolution it
+// writes, exchanged with the raster's axes.
+TEST_F(ImageJobTest, TurnedPagesKeepTheirShapeAtUnequalResolutions) {
+  OpenSmallPdf(
+      {SmallPage{595, 842, 0}, SmallPage{595, 842, 90}, SmallPage{595, 842, 180}, SmallPage{595, 842, 270}});
+  job_.SetOutputFolder(OutputFolder().c_str());
+  struct Case {
+    int dpiX, dpiY;
+    int page;
+    int popplerWidth, popplerHeight;  // pdftoppm -rx dpiX -ry dpiY
+    int writtenX, writtenY;
+  };
+  const Case cases[] = {
+      {150, 100, 1, 1240, 1170, 150, 100}, {150, 100, 2, 1170, 1240, 100, 150},
+      {150, 100, 3, 1240, 1170, 150, 100}, {150, 100, 4, 1170, 1240, 100, 150},
+      {100, 200, 1, 827, 2339, 100, 200},  {100, 200, 2, 2339, 827, 200, 100},
+      {100, 200, 3, 827, 2339, 100, 200},  {100, 200, 4, 2339, 827, 200, 100},
+  };
+  // The formats that write a resolution.
+  for (int format : {IMG_FMT_BMP, IMG_FMT_JPG, IMG_FMT_PNG, IMG_FMT_TIF, IMG_FMT_PCX}) {
+    job_.SetFormat(format);
+    for (const Case& c : cases) {
+      SCOPED_TRACE("format " + std::to_string(format) + ", " + std::to_string(c.dpiX) + " x " +
+                   std::to_string(c.dpiY) + " dpi, page " + std::to_string(c.page));
+      job_.SetDpiX(c.dpiX);
+      job_.SetDpiY(c.dpiY);
+      const std::string name = "p" + std::to_string(c.page) + "-" + std::to_string(c.dpiX);
+      ASSERT_EQ(job_.ConvertPage(c.page, name.c_str()), IMG_OK);
+      std::istringstream found(SizeAndResolution(OutputFolder() + name + "." + GetFormatExtension(format)));
+      int width = 0, height = 0, x = 0, y = 0;
+      ASSERT_TRUE(found >> width >> height >> x >> y);
+      EXPECT_NEAR(width, c.popplerWidth, 1);
+      EXPECT_NEAR(height, c.popplerHeight, 1);
+      EXPECT_EQ(x, c.writtenX);
+      EXPECT_EQ(y, c.writtenY);
+    }
+  }
+}
+
+// The user's rotation and an output size act on the turned page as on any other: a quarter
+// turn exchanges the written resolution back, and a size by one side keeps the page's shape.
+TEST_F(ImageJobTest, RotationAndOutputSizeFollowATurnedPage) {
+  OpenSmallPdf({SmallPage{595, 842, 0}, SmallPage{595, 842, 90}});
+  job_.SetOutputFolder(OutputFolder().c_str());
+  job_.SetFormat(IMG_FMT_PNG);
+  job_.SetDpiX(150);
+  job_.SetDpiY(100);
+  struct Case {
+    int page, rotation, outputWidth, outputHeight;
+    const char* expected;  // width, height, written resolution
+  };
+  const Case cases[] = {
+      {1, 90, 0, 0, "1169 1240 100 150"},  {2, 90, 0, 0, "1240 1169 150 100"},
+      {2, 270, 0, 0, "1240 1169 150 100"}, {2, 0, 600, 1, "600 636 100 150"},
+      {2, 90, 600, 1, "600 566 150 100"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {  // an output size, once set, stays: the sized cases come last
+    job_.SetRotation(c.rotation);
+    job_.SetOutputWidth(c.outputWidth);
+    job_.SetOutputHeight(c.outputHeight);
+    const std::string name = "case" + std::to_string(index++);
+    ASSERT_EQ(job_.ConvertPage(c.page, name.c_str()), IMG_OK);
+    EXPECT_EQ(PngSizeAndResolution(OutputFolder() + name + ".png"), c.expected) << name;
   }
 }
 

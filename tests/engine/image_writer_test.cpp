@@ -264,11 +264,6 @@ TEST(ImageWriter, ResizeRules) {
        150,
        "300 200"},
       {"half turn", {.targetWidth = 200, .targetHeight = 300, .rotation = 180}, 100, 150, "200 300"},
-      {"a size beyond any image is refused, the page kept",
-       {.outputWidth = 2000000000, .outputHeight = 1},
-       100,
-       150,
-       "100 150"},
   };
   for (const auto& c : cases) EXPECT_EQ(SizeAfter(c.settings, c.width, c.height), c.size) << c.what;
 }
@@ -288,6 +283,14 @@ TEST(ImageWriter, OutputSizeKeepsEachSideUntilReplaced) {
   EXPECT_EQ(engine::test::Identify(path, "%w %h"), "30 20");
   writer.SetOutputSize(-1, 40);
   ASSERT_EQ(writer.Save(path.c_str()), 1);
+  EXPECT_EQ(engine::test::Identify(path, "%w %h"), "30 40");
+  EXPECT_FALSE(writer.OutputSizeRefused());
+
+  // A size the kit cannot make fails the save, and the writer says why: the page is not
+  // written at its rendered size as if it had been resized, and the earlier file stays.
+  writer.SetOutputSize(2000000000, 1);
+  EXPECT_FALSE(writer.Save(path.c_str()));
+  EXPECT_TRUE(writer.OutputSizeRefused());
   EXPECT_EQ(engine::test::Identify(path, "%w %h"), "30 40");
 }
 
