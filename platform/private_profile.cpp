@@ -118,6 +118,8 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& content) {
     ::close(fd);
     return ReadStatus::kFailed;
   }
+  // Room for the whole file at once: a large file is not copied again at every growth.
+  content.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -175,35 +177,41 @@ bool ValidKeyName(std::string_view name) {
 
 PrivateProfileSnapshot::PrivateProfileSnapshot(const std::string& path) {
   if (ReadWholeFile(path, content_) != ReadStatus::kRead) content_.clear();
-  // One pass over the text; the keys of a later section of an earlier name are not read.
-  std::vector<std::string_view> sections_met;
-  std::optional<std::string_view> section;  // the section being read
+  // One pass over the text that compares no names: which of several sections of one name
+  // counts is settled when a key is looked up.
   std::string_view rest = content_;
   while (!rest.empty()) {
     const auto end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (const auto name = SectionName(line)) {
-      const auto same_name = [&name](std::string_view met) { return EqualNoCaseAscii(met, *name); };
-      const bool met = std::any_of(sections_met.begin(), sections_met.end(), same_name);
-      if (!met) sections_met.push_back(*name);
-      section = met ? std::nullopt : name;
+      sections_.push_back({*name, entries_.size(), entries_.size()});
       continue;
     }
-    if (!section) continue;
-    if (const auto entry = ParseKeyLine(line)) entries_.push_back({*section, entry->name, entry->value});
+    if (sections_.empty()) continue;  // keys before the first section belong to none
+    if (const auto entry = ParseKeyLine(line)) {
+      entries_.push_back({entry->name, entry->value});
+      sections_.back().end_entry = entries_.size();
+    }
   }
 }
 
-// Files hold a few dozen entries: a look along them costs less than ordering them.
+// Only the first section of a name is read, as the writer writes into that one only, and in
+// it the first key of a name. Files hold a few sections of a few dozen keys: looking along
+// them costs less than ordering or hashing them, and a file grown to very many sections
+// costs one look along its section lines per key looked up, not one per section read.
 const PrivateProfileSnapshot::Entry* PrivateProfileSnapshot::Find(std::string_view section,
                                                                   std::string_view key) const {
   section = Trim(section);
   key = Trim(key);
-  const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
-    return EqualNoCaseAscii(entry.section, section) && EqualNoCaseAscii(entry.key, key);
-  });
-  return found == entries_.end() ? nullptr : &*found;
+  const auto named = std::find_if(sections_.begin(), sections_.end(),
+                                  [&](const Section& met) { return EqualNoCaseAscii(met.name, section); });
+  if (named == sections_.end()) return nullptr;
+  const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(named->first_entry);
+  const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(named->end_entry);
+  const auto found =
+      std::find_if(first, last, [&](const Entry& entry) { return EqualNoCaseAscii(entry.key, key); });
+  return found == last ? nullptr : &*found;
 }
 
 std::string PrivateProfileSnapshot::GetString(std::string_view section, std::string_view key,

@@ -35,16 +35,22 @@ class PrivateProfileSnapshot {
   int GetInt(std::string_view section, std::string_view key, int default_value) const;
 
  private:
-  // One "key=value" line of the first section of its name; views into content_.
+  // One "key=value" line; views into content_.
   struct Entry {
-    std::string_view section;
     std::string_view key;
     std::string_view value;  // blanks trimmed, quotes kept
+  };
+  // One "[name]" line and the entries [first_entry, end_entry) that follow it.
+  struct Section {
+    std::string_view name;
+    size_t first_entry = 0;
+    size_t end_entry = 0;
   };
   const Entry* Find(std::string_view section, std::string_view key) const;
 
   std::string content_;
-  std::vector<Entry> entries_;  // in file order
+  std::vector<Section> sections_;  // in file order, a repeated name as often as it occurs
+  std::vector<Entry> entries_;     // in file order
 };
 
 // The value of `key` in `section` of the file at `path`; `default_value` when the file,

@@ -303,6 +303,73 @@ TEST_F(PrivateProfile, SnapshotAnswersEveryKeyFromOneReading) {
   EXPECT_EQ(platform::PrivateProfileSnapshot(path_).GetInt("Set", "key7", -1), -1);
 }
 
+// Which line answers a lookup when names repeat or are spelt oddly: the first section of a
+// name (without regard to ASCII case and surrounding blanks) is the only one read, and in
+// it the first key of a name.
+TEST_F(PrivateProfile, FirstSectionAndFirstKeyOfANameAnswer) {
+  WriteText(path_,
+            "orphan=before any section\n"
+            "[Set]\r\n"
+            "mode=1\r\n"
+            "Dup=first\n"
+            "dup=second\n"
+            "=nameless key\n"
+            "[ Other ]\n"
+            "k=other\n"
+            "[set]\n"
+            "mode=2\n"
+            "late=only in a later Set\n"
+            "[Empty]\n"
+            "[EMPTY]\n"
+            "k=in the second Empty\n"
+            "[\xC3\x84rger]\n"
+            "k=upper umlaut\n"
+            "[\xC3\xA4rger]\n"
+            "k=lower umlaut\n"
+            "[Unclosed\n"
+            "k=unclosed\n"
+            "[Trail]junk\n"
+            "k=trail\n"
+            "[]\n"
+            "k=nameless section\n"
+            "[\tOTHER\t]\n"
+            "k=second other\n"
+            "extra=in the second Other\n");
+  const struct {
+    const char* section;
+    const char* key;
+    const char* text;  // read with default "DEF"
+  } cases[] = {
+      {"Set", "mode", "1"},
+      {" SET ", " MODE ", "1"},  // lookup names trimmed and compared without case
+      {"Set", "dup", "first"},
+      {"Set", "DUP", "first"},
+      {"Set", "", "nameless key"},
+      {"Set", "late", "DEF"},  // a later section of the name is not read
+      {"Set", "orphan", "DEF"},
+      {"", "orphan", "DEF"},
+      {"Other", "k", "other"},
+      {"other", "extra", "DEF"},
+      {"Empty", "k", "DEF"},                  // the first of the name counts even when it is empty
+      {"\xC3\x84rger", "k", "upper umlaut"},  // only ASCII letters fold
+      {"\xC3\xA4rger", "k", "lower umlaut"},
+      {"Unclosed", "k", "unclosed"},
+      {"Trail", "k", "trail"},
+      {"", "k", "nameless section"},
+      {"Nowhere", "k", "DEF"},
+  };
+  const platform::PrivateProfileSnapshot snapshot(path_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.section + "] " + c.key);
+    EXPECT_EQ(snapshot.GetString(c.section, c.key, "DEF"), c.text);
+    EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "DEF", path_), c.text);
+  }
+  // The writer keeps to the same sections: a key of a later "set" is added to the first.
+  ASSERT_TRUE(WritePrivateProfileString("SET", "late", "written", path_));
+  EXPECT_EQ(GetPrivateProfileString("Set", "late", "DEF", path_), "written");
+  EXPECT_NE(ReadFileBytes(path_).find("=nameless key\nlate=written\n[ Other ]"), std::string::npos);
+}
+
 // Only regular files are read: a pipe would block the reader, /dev/zero never ends.
 TEST_F(PrivateProfile, OtherKindsOfFileReadAsMissingAndAreNotWritten) {
   const std::string fifo = dir_.File("fifo.ini"), zero = dir_.File("zero.ini");
