@@ -7,15 +7,28 @@
 
 namespace pdfkit {
 
-// RasterOutputDevice that draws a tiling-pattern fill of more than kTilesAtOnce tiles in
-// bands of whole tile rows (each of at most kBandTiles tiles), asking the abort check
-// between bands: poppler draws a fill in one call that can take hours for a pattern of
-// tiny steps. Smaller fills are drawn exactly as poppler draws them. Once the check has
-// said stop, the rest of the fill is left out (the page is given up anyway).
+// RasterOutputDevice that asks the abort check inside drawing steps poppler carries out
+// in one call that can take minutes or hours:
+//  - a tiling-pattern fill of more than kTilesAtOnce tiles is drawn in bands of whole
+//    tile rows (each of at most kBandTiles tiles), the check asked between bands;
+//  - a stroke whose dash pattern would lay more than kDashesAtOnce dashes is stroked in
+//    pieces of about kDashesPerPiece dashes, each starting at a whole cycle of the
+//    pattern so that the dashes lie where they would, the check asked between pieces;
+//  - an image of more than kSamplesAtOnce samples, and more than kSamplesPerPixel
+//    samples for each pixel it covers, is read here a row at a time with the check
+//    asked between rows, averaged down to about the size it covers, and drawn at that
+//    size (poppler would scale it down to the same pixels from every sample, without
+//    a check). Images with a colour-key mask are drawn by poppler as they are.
+// Smaller steps are drawn exactly as poppler draws them. Once the check has said stop,
+// the rest of the step is left out (the page is given up anyway).
 class StoppableRasterDevice : public RasterOutputDevice {
  public:
   static constexpr long long kTilesAtOnce = 1 << 22;
   static constexpr long long kBandTiles = 1 << 16;
+  static constexpr double kDashesAtOnce = 1 << 20;
+  static constexpr double kDashesPerPiece = 1 << 13;
+  static constexpr long long kSamplesAtOnce = 1LL << 28;
+  static constexpr long long kSamplesPerPixel = 64;
 
   // As RasterOutputDevice; `abortCheck` (with `abortData`) is the page's abort check,
   // null for none.
@@ -26,12 +39,21 @@ class StoppableRasterDevice : public RasterOutputDevice {
   bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* catalog, GfxTilingPattern* tPat,
                          const double* mat, int x0, int y0, int x1, int y1, double xStep,
                          double yStep) override;
+  void stroke(GfxState* state) override;
+  void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                 bool interpolate, const int* maskColors, bool inlineImg) override;
 
  private:
   bool Stopped() const { return abortCheck_ != nullptr && abortCheck_(abortData_); }
   // poppler's own way for a fill the device does not take: each tile drawn as a form.
   void DrawTilesAsForms(Gfx* gfx, GfxTilingPattern* tPat, const double* mat, int x0, int y0, int x1, int y1,
                         double xStep, double yStep);
+  // Device length of one piece for a stroke of `state` laying more than kDashesAtOnce
+  // dashes, else 0.
+  double DashedPieceLength(GfxState* state) const;
+  // Whether drawImage reduces this image itself rather than handing it to poppler.
+  bool ReducesImage(GfxState* state, int width, int height, GfxImageColorMap* colorMap, const int* maskColors,
+                    int* targetWidth, int* targetHeight) const;
 
   AbortCheck abortCheck_;
   void* abortData_;

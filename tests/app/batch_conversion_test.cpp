@@ -437,7 +437,8 @@ TEST_F(BatchTest, TextReRunOnAFullDiskKeepsTheEarlierFile) {
 TEST_F(BatchTest, StopEndsPagesWhosePopplerStepNeverChecks) {
   OutputTo("");
   fs::create_directories(Docs());
-  for (const char* fixture : {"garbage-content.pdf", "tiny-step-tiling.pdf"}) {
+  for (const char* fixture :
+       {"garbage-content.pdf", "tiny-step-tiling.pdf", "huge-image.pdf", "dense-dash.pdf"}) {
     const std::string source = fenwolde::test::FixturePath(fixture);
     FENWOLDE_REQUIRE_FILE(source);
     fs::copy_file(source, Docs() + "/hostile.pdf", fs::copy_options::overwrite_existing);

@@ -537,7 +537,8 @@ int StopWhenAsked() {
 // ends cancelled with nothing written. (Without the stop these pages do not end in any
 // reasonable time; the test's time limit stands for the hang.)
 TEST(ImageApi, StopEndsPagesWhosePopplerStepNeverChecks) {
-  for (const char* fixture : {"garbage-content.pdf", "tiny-step-tiling.pdf"}) {
+  for (const char* fixture :
+       {"garbage-content.pdf", "tiny-step-tiling.pdf", "huge-image.pdf", "dense-dash.pdf"}) {
     const std::string path = FixturePath(fixture);
     FENWOLDE_REQUIRE_FILE(path);
     TempDir dir;

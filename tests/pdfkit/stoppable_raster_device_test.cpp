@@ -1,0 +1,218 @@
+#include "engine/pdfkit/stoppable_raster_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "GfxState.h"
+#include "GlobalParams.h"
+#include "PDFDoc.h"
+#include "SplashOutputDev.h"
+#include "Stream.h"
+#include "engine/pdfkit/image_reduction.h"
+#include "engine/pdfkit/stroke_pieces.h"
+#include "splash/SplashBitmap.h"
+#include "support/pdf_writer.h"
+#include "support/temp_dir.h"
+
+namespace pdfkit {
+namespace {
+
+using fenwolde::test::TempDir;
+
+class StoppableRasterDeviceTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { globalParams = std::make_unique<GlobalParams>(); }
+  static void TearDownTestSuite() { globalParams.reset(); }
+};
+
+// Dashed strokes of several kinds: a closed path, an odd pattern with a phase, round
+// caps and joins.
+constexpr const char* kDashedLines =
+    "0 G 1.5 w [3 2] 0 d 10 10 m 190 30 l 100 190 l h S\n"
+    "1 0 0 RG 2 J 1 j [4 1 2] 1 d 20 100 m 60 180 l 140 20 l 180 100 l S\n"
+    "0 0 1 RG 0.3 w 0 J [0.7] 0.2 d 30 30 140 140 re S\n";
+// A curve too.
+constexpr const char* kDashedStrokes =
+    "0 G 1.5 w [3 2] 0 d 10 10 m 190 30 l 100 190 l h S\n"
+    "1 0 0 RG 2 J 1 j [4 1 2] 1 d 20 100 m 60 180 140 20 180 100 c S\n"
+    "0 0 1 RG 0.3 w 0 J [0.7] 0.2 d 30 30 140 140 re S\n";
+
+std::string HexBytes(int count, int step) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (int i = 0; i < count; ++i) {
+    const int byte = (i * step) & 255;
+    hex += {kDigits[byte >> 4], kDigits[byte & 15]};
+  }
+  return hex;
+}
+
+std::string WritePage(const TempDir& dir, const std::string& content) {
+  fenwolde::test::PdfDocument document;
+  document.pages.push_back({.width = 200, .height = 200, .content = content});
+  const std::string path = dir.File("page.pdf");
+  fenwolde::test::WritePdf(path, document);
+  return path;
+}
+
+// An ordinary page draws byte for byte as on the device without the stop checks.
+TEST_F(StoppableRasterDeviceTest, OrdinaryStrokesAndImagesDrawAsPopplerDrawsThem) {
+  TempDir dir;
+  const std::string content = std::string(kDashedStrokes) +
+                              // An RGB image scaled up, a grey one scaled down.
+                              "q 150 0 0 80 20 60 cm BI /W 3 /H 2 /CS /RGB /BPC 8 /F /AHx ID " +
+                              HexBytes(18, 47) +
+                              "> EI Q\n"
+                              "q 20 0 0 20 150 150 cm BI /W 64 /H 64 /CS /G /BPC 8 /F /AHx ID " +
+                              HexBytes(64 * 64, 5) + "> EI Q\n";
+  PDFDoc document(std::make_unique<GooString>(WritePage(dir, content)));
+  ASSERT_TRUE(document.isOk());
+  SplashColor white = {255, 255, 255};
+  RasterOutputDevice plain(splashModeBGR8, 1, false, white, true, true);
+  StoppableRasterDevice stoppable(splashModeBGR8, 1, false, white, true, true, {}, nullptr, nullptr);
+  plain.attachDocument(&document);
+  stoppable.attachDocument(&document);
+  document.displayPage(&plain, 1, 100, 100, 0, false, true, true);
+  document.displayPage(&stoppable, 1, 100, 100, 0, false, true, true);
+  ASSERT_NE(plain.PageRaster(), nullptr);
+  ASSERT_NE(stoppable.PageRaster(), nullptr);
+  SplashBitmap& want = *plain.PageRaster();
+  SplashBitmap& got = *stoppable.PageRaster();
+  ASSERT_EQ(got.getWidth(), want.getWidth());
+  ASSERT_EQ(got.getHeight(), want.getHeight());
+  ASSERT_EQ(got.PageBmpSize(), want.PageBmpSize());
+  EXPECT_EQ(std::memcmp(got.PageBmpImage(), want.PageBmpImage(), size_t(want.PageBmpSize())), 0);
+}
+
+// poppler's device, but each dashed stroke is stroked piece by piece, every piece
+// `cycles` whole cycles of the pattern long.
+class PieceStrokingDevice : public SplashOutputDev {
+ public:
+  PieceStrokingDevice(SplashColorPtr paper, double cycles)
+      : SplashOutputDev(splashModeRGB8, 1, false, paper, true), cycles_(cycles) {}
+  int pieces = 0;
+
+  void stroke(GfxState* state) override {
+    const DashCycle cycle = DeviceDashCycle(*state);
+    if (cycle.length == 0) {
+      SplashOutputDev::stroke(state);
+      return;
+    }
+    std::unique_ptr<GfxPath> whole(state->getPath()->copy());
+    ForEachStrokePiece(*state, *whole, cycle.length * cycles_, [&](std::unique_ptr<GfxPath> piece) {
+      ++pieces;
+      state->setPath(piece.release());
+      SplashOutputDev::stroke(state);
+      return true;
+    });
+    state->setPath(whole.release());
+  }
+
+ private:
+  double cycles_;
+};
+
+// Stroked in pieces of a few cycles each, straight lines get the dashes poppler lays
+// when it strokes the whole path: without antialiasing, to the pixel but for a pixel or
+// two where a cut meets a dash's end (rounding places that end a hair apart).
+TEST_F(StoppableRasterDeviceTest, DashedStrokeInPiecesLaysTheWholeStrokesDashes) {
+  TempDir dir;
+  PDFDoc document(std::make_unique<GooString>(WritePage(dir, kDashedLines)));
+  ASSERT_TRUE(document.isOk());
+  SplashColor white = {255, 255, 255};
+  SplashOutputDev whole(splashModeRGB8, 1, false, white, true);
+  PieceStrokingDevice pieces(white, 3);
+  for (SplashOutputDev* device : {&whole, static_cast<SplashOutputDev*>(&pieces)}) {
+    device->setVectorAntialias(false);
+    device->startDoc(&document);
+    document.displayPage(device, 1, 150, 150, 0, false, true, true);
+  }
+  const int cuts = pieces.pieces - 3;  // three subpaths
+  EXPECT_GT(cuts, 20) << "the strokes were cut";
+  ::SplashBitmap* want = whole.getBitmap();
+  ::SplashBitmap* got = pieces.getBitmap();
+  ASSERT_EQ(got->getWidth(), want->getWidth());
+  ASSERT_EQ(got->getHeight(), want->getHeight());
+  int differing = 0;
+  int ink = 0;
+  for (int y = 0; y < want->getHeight(); ++y) {
+    const unsigned char* a = want->getDataPtr() + ptrdiff_t{y} * want->getRowSize();
+    const unsigned char* b = got->getDataPtr() + ptrdiff_t{y} * got->getRowSize();
+    for (int x = 0; x < want->getWidth() * 3; x += 3) {
+      differing += std::memcmp(a + x, b + x, 3) != 0;
+      ink += a[x] != 255 || a[x + 1] != 255 || a[x + 2] != 255;
+    }
+  }
+  EXPECT_GT(ink, 1000);
+  EXPECT_LE(differing, 2 * cuts);
+}
+
+// Cuts fall every piece length along each subpath, which is left whole in between.
+TEST_F(StoppableRasterDeviceTest, StrokePiecesCutEachSubpathEveryPieceLength) {
+  const PDFRectangle box(0, 0, 100, 100);
+  GfxState state(72, 72, &box, 0, false);
+  state.setCTM(1, 0, 0, 1, 0, 0);
+  GfxPath path;
+  path.moveTo(0, 0);
+  path.lineTo(10, 0);
+  path.lineTo(10, 5);  // 15 long
+  path.moveTo(20, 20);
+  path.lineTo(20, 24);  // 4 long, shorter than a piece
+  std::vector<std::vector<std::pair<double, double>>> pieces;
+  ASSERT_TRUE(ForEachStrokePiece(state, path, 6, [&](std::unique_ptr<GfxPath> piece) {
+    EXPECT_EQ(piece->getNumSubpaths(), 1);
+    const GfxSubpath& subpath = *piece->getSubpath(0);
+    pieces.emplace_back();
+    for (int i = 0; i < subpath.getNumPoints(); ++i)
+      pieces.back().emplace_back(subpath.getX(i), subpath.getY(i));
+    return true;
+  }));
+  using Points = std::vector<std::pair<double, double>>;
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_EQ(pieces[0], (Points{{0, 0}, {6, 0}}));
+  EXPECT_EQ(pieces[1], (Points{{6, 0}, {10, 0}, {10, 2}}));
+  EXPECT_EQ(pieces[2], (Points{{10, 2}, {10, 5}}));
+  EXPECT_EQ(pieces[3], (Points{{20, 20}, {20, 24}}));
+  EXPECT_DOUBLE_EQ(DeviceLength(state, path), 19);
+
+  // The walk ends when the stroke says so.
+  int calls = 0;
+  EXPECT_FALSE(ForEachStrokePiece(state, path, 6, [&](std::unique_ptr<GfxPath>) { return ++calls < 2; }));
+  EXPECT_EQ(calls, 2);
+}
+
+// A grey image averaged into boxes (uneven ones where the sizes do not divide), and the
+// reading given up when the stop check says so.
+TEST_F(StoppableRasterDeviceTest, ReduceImageAveragesBoxesAndStops) {
+  // 5 x 4 samples; columns fall into boxes of 3 and 2, rows into boxes of 2 and 2.
+  const unsigned char samples[] = {
+      0,  30, 60, 100, 200,  //
+      0,  30, 60, 100, 200,  //
+      10, 10, 10, 255, 255,  //
+      20, 20, 20, 255, 254,  //
+  };
+  Object decode(objNull);
+  GfxImageColorMap grey(8, &decode, new GfxDeviceGrayColorSpace());
+  ASSERT_TRUE(grey.isOk());
+  MemStream stream(reinterpret_cast<const char*>(samples), 0, sizeof samples, Object(objNull));
+  const std::optional<ReducedImage> reduced = ReduceImage(&stream, 5, 4, &grey, 2, 2, [] { return false; });
+  ASSERT_TRUE(reduced.has_value());
+  EXPECT_EQ(reduced->width, 2);
+  EXPECT_EQ(reduced->height, 2);
+  // (0+30+60)*2/6 = 30; (100+200)*2/4 = 150; 90/6 = 15 rounded; (255*3+254)/4 = 254.75
+  const std::vector<unsigned char> expected = {30, 30, 30, 150, 150, 150, 15, 15, 15, 255, 255, 255};
+  EXPECT_EQ(reduced->rgb, expected);
+
+  // Rows of many samples are read with the check between them.
+  std::vector<unsigned char> wide(size_t{1} << 17, 7);
+  MemStream wideStream(reinterpret_cast<const char*>(wide.data()), 0, wide.size(), Object(objNull));
+  int asks = 0;
+  EXPECT_FALSE(ReduceImage(&wideStream, 1 << 16, 2, &grey, 1, 1, [&] { return ++asks == 2; }).has_value());
+  EXPECT_EQ(asks, 2);
+}
+
+}  // namespace
+}  // namespace pdfkit
