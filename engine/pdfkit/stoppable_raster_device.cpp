@@ -42,8 +42,11 @@ bool StoppableRasterDevice::tilingPatternFill(GfxState* state, Gfx* gfx, Catalog
   return true;
 }
 
-void StoppableRasterDevice::DrawTilesAsForms(Gfx* gfx, GfxTilingPattern* tPat, const double* mat, int x0,
-                                             int y0, int x1, int y1, double xStep, double yStep) {
+// poppler's library does not export the pattern classes' type information that the
+// sanitizer's dynamic-type check of these calls refers to.
+__attribute__((no_sanitize("vptr"))) void StoppableRasterDevice::DrawTilesAsForms(
+    Gfx* gfx, GfxTilingPattern* tPat, const double* mat, int x0, int y0, int x1, int y1, double xStep,
+    double yStep) {
   double tileMatrix[6] = {mat[0], mat[1], mat[2], mat[3], mat[4], mat[5]};
   for (int yi = y0; yi < y1; ++yi) {
     for (int xi = x0; xi < x1; ++xi) {
