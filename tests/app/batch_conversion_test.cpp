@@ -400,6 +400,8 @@ TEST_F(BatchTest, StopEndsALongPageWithinASecondAndLeavesNoFile) {
         << entry << ": " << RowText(dlg, 0, 3).toStdString();
     ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }, 600000));
     EXPECT_LT(sinceStop.elapsed(), 2000) << entry;
+    // On a slow machine the window may have let go of the page; it still ends on its own.
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }, 600000));
     EXPECT_EQ(FilesIn(Docs() + "/slow"), std::vector<std::string>{}) << entry << ": no page file";
     EXPECT_EQ(fenwolde::test::ReadFileBytes(Docs() + "/slow.txt"), "earlier text\n") << entry;
     EXPECT_EQ(FilesIn(Docs()), (std::vector<std::string>{"next.pdf", "slow.pdf", "slow.txt"}))
