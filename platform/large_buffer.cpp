@@ -40,6 +40,13 @@ void ResizeLargeBuffer(LargeBuffer& buffer, size_t bytes) {
   buffer.reset(static_cast<uint8_t*>(grown));
 }
 
+void PreferHeapFor(size_t bytes) {
+  // A page more, so that a block of exactly `bytes` lies below the threshold; through a
+  // volatile pointer, as the compiler would drop an allocation nothing uses.
+  void* volatile block = std::malloc(bytes + 4096);
+  std::free(block);
+}
+
 bool FollowsInHeap(const void* block, const void* next) {
 #ifdef __GLIBC__
   // A heap block's usable size runs into the size word of the chunk behind it; that

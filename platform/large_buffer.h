@@ -30,6 +30,12 @@ inline LargeBuffer MakeLargeBuffer(size_t bytes) {
 // leaving buffer as it was.
 void ResizeLargeBuffer(LargeBuffer& buffer, size_t bytes);
 
+// Lets malloc serve blocks of up to `bytes` from its heap, where a freed block's memory
+// is used again as it is, rather than map fresh pages for each (which the kernel faults
+// in and zeroes anew): glibc raises its mmap threshold to the size of a mapped block that
+// is freed, up to 32 MiB. Costs a map and an unmap, touches no memory.
+void PreferHeapFor(size_t bytes);
+
 // True when the malloc block `next` lies directly behind the malloc block `block` in the
 // heap, so that block can grow into next's place, once next is freed, without moving.
 // False where the allocator does not tell (only glibc's heap lays blocks end to end).

@@ -1,6 +1,7 @@
 #include "engine/pdfkit/raster_output_device.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +32,17 @@ void CompositeIntoBmp(::SplashBitmap& source, const uint8_t* paper, SplashBitmap
   }
 }
 
-// The row pad poppler draws with. A 3-byte top-down page is taken over as its BMP image
-// (TakeOverFinishedPage), so its rows are drawn at the BMP's 4-byte stride already, as
-// pdftoppm draws them; poppler's own working rasters only get the same padding.
+// Whether a device's finished pages are taken over as their BMP images
+// (TakeOverFinishedPage): 3-byte top-down pages whose rows a 4-byte pad leaves as asked.
+bool TakesOverPages(SplashColorMode colourMode, int rowPad, bool topDown) {
+  return colourMode == splashModeBGR8 && topDown && rowPad > 0 && 4 % rowPad == 0;
+}
+
+// The row pad poppler draws with. A page taken over has its rows drawn at the BMP's
+// 4-byte stride already, as pdftoppm draws them; poppler's own working rasters only get
+// the same padding.
 int DrawnRowPad(SplashColorMode colourMode, int rowPad, bool topDown) {
-  const bool takenOver = colourMode == splashModeBGR8 && topDown && rowPad > 0 && 4 % rowPad == 0;
-  return takenOver ? 4 : rowPad;
+  return TakesOverPages(colourMode, rowPad, topDown) ? 4 : rowPad;
 }
 
 }  // namespace
@@ -88,6 +94,14 @@ void RasterOutputDevice::startPage(int pageNum, GfxState* state, XRef* pageXRef)
   // the next one, which may then take the same memory.
   if (pageTakenOver_) pageRaster_.reset();
   pageTakenOver_ = false;
+  // Even the first page's raster and alpha plane come from the heap, so that the next
+  // page's reuse their memory instead of faulting in new pages.
+  if (state && TakesOverPages(colourMode_, rowPad_, topDown_)) {
+    const double width = state->getPageWidth() + 0.5;
+    const double height = state->getPageHeight() + 0.5;
+    if (width < INT_MAX && height < INT_MAX)
+      platform::PreferHeapFor(size_t(SplashBitmap::BmpStride(int(width))) * size_t(height));
+  }
   if (pageRaster_) pageRaster_->bmpMarker = 0;
   SplashOutputDev::startPage(pageNum, state, pageXRef);
   getSplash()->setStrokeAdjust(strokeAdjust_);

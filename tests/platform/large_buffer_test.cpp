@@ -1,6 +1,9 @@
 #include "platform/large_buffer.h"
 
 #include <gtest/gtest.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +75,20 @@ TEST(LargeBufferTest, ABlockFollowingInTheHeapIsRoomToGrowInto) {
   EXPECT_FALSE(FollowsInHeap(mappedSecond.get(), mappedFirst.get()));
   EXPECT_FALSE(FollowsInHeap(nullptr, mappedFirst.get()));
 }
+
+#ifdef __GLIBC__
+// A block up to the preferred size comes from the heap, not from pages mapped for it (which
+// mallinfo2 counts apart). 20 MiB: above what the tests before have freed, below glibc's
+// 32 MiB limit.
+TEST(LargeBufferTest, BlocksUpToThePreferredSizeComeFromTheHeap) {
+  PreferHeapFor(size_t(24) << 20);
+  const size_t mappedBefore = mallinfo2().hblkhd;
+  void* block = std::malloc(size_t(20) << 20);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
+  std::free(block);
+}
+#endif
 
 }  // namespace
 }  // namespace platform
