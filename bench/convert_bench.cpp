@@ -1,19 +1,22 @@
 // Converts pages of PDFs through the image interface and has pdftoppm do the same work,
 // then prints both sides' processor time and peak memory and their ratios.
 //
-//   convert_bench [--pages N] [--dpi D] [--runs R] [file.pdf ...]
+//   convert_bench [--pages N] [--dpi D[,D...]] [--format jpeg|tiff|png] [--runs R] [file.pdf ...]
 //
 // Without files it measures the standard set: three text-heavy books in different
 // scripts (Japanese, English, Arabic) and one scanned document from the shared corpus,
 // and the open of a long document (the 2,415-page manual the test fixtures hold). Per
-// file: JPEG, uncompressed TIFF and PNG at 150 dpi over the first N pages (default 30),
-// per page; and for the largest file of the set, the open plus page 1 as JPEG.
+// file and resolution (default 150 dpi; --dpi 150,300,600 for the memory table): JPEG,
+// uncompressed TIFF and PNG (or the one --format names) over the first N pages
+// (default 30), per page; and for the largest file of the set, the open plus page 1 as
+// JPEG at the first resolution.
 //
 // Each side runs in a child process of its own, so both pay for starting a process and
 // the peak resident memory (getrusage of the child) is comparable. Each side runs R
 // times (default 3), alternating, and the best run counts. The verdict compares
 // processor time (user + system of the child): on a shared machine the wall time swings
 // with the load of other processes, the processor time much less.
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,7 +49,9 @@ const Workload kPageWorkloads[] = {
     {"PNG", IMG_FMT_PNG, "-png", 0.30},
 };
 constexpr double kOpenTarget = 1.5;
-constexpr double kMemoryTarget = 1.5;
+// Peak resident memory / pdftoppm's: the page raster is the one page-sized buffer on
+// both sides, so what is left is the program around it.
+constexpr double kMemoryTarget = 1.2;
 
 // The standard set: corpus files, then the long fixture for the open.
 const char* const kStandardFiles[] = {"deb-debian-reference.ja.pdf", "deb-R-intro.pdf",
@@ -124,11 +129,11 @@ int PageCount(const std::string& pdf) {
   return count;
 }
 
-std::vector<std::string> Split(const std::string& text) {
+std::vector<std::string> Split(const std::string& text, char separator = ' ') {
   std::vector<std::string> words;
   size_t pos = 0;
-  while ((pos = text.find_first_not_of(' ', pos)) != std::string::npos) {
-    const size_t end = text.find(' ', pos);
+  while ((pos = text.find_first_not_of(separator, pos)) != std::string::npos) {
+    const size_t end = text.find(separator, pos);
     words.push_back(text.substr(pos, end - pos));
     pos = end == std::string::npos ? text.size() : end;
   }
@@ -137,24 +142,42 @@ std::vector<std::string> Split(const std::string& text) {
 
 struct Options {
   int pages = 30;
-  int dpi = 150;
+  std::vector<int> dpis = {150};
+  const char* format = nullptr;  // a workload's first word in lower case, or all
   int runs = 3;
 };
+
+// "150,300,600" -> {150, 300, 600}; empty when any entry is not a positive number.
+std::vector<int> ParseResolutions(const char* text) {
+  std::vector<int> dpis;
+  for (const std::string& word : Split(std::string(text), ',')) {
+    const int dpi = std::atoi(word.c_str());
+    if (dpi <= 0) return {};
+    dpis.push_back(dpi);
+  }
+  return dpis;
+}
+
+bool WorkloadNamed(const Workload& w, const char* name) {
+  const std::string first = Split(w.label, ' ').front();
+  return name == nullptr || strcasecmp(first.c_str(), name) == 0;
+}
 
 class Bench {
  public:
   explicit Bench(const Options& options) : options_(options) {
     self_ = std::filesystem::canonical("/proc/self/exe").string();
     scratch_ = std::filesystem::temp_directory_path() / ("convert_bench." + std::to_string(getpid()));
-    std::printf("%-28s %-32s %6s %9s %9s %7s %6s %8s %8s %6s %s\n", "file", "workload", "pages", "ours ms",
-                "pop ms", "cpu x", "target", "ours MB", "pop MB", "mem x", "verdict");
+    std::printf("%-28s %-32s %4s %6s %9s %9s %7s %6s %8s %8s %6s %s\n", "file", "workload", "dpi", "pages",
+                "ours ms", "pop ms", "cpu x", "target", "ours MB", "pop MB", "mem x", "verdict");
   }
 
   // pages 1..pages of pdf in the workload's format, both sides; prints one row.
-  void Measure(const std::string& pdf, const Workload& w, int pages, double timeTarget, bool perPage) {
+  void Measure(const std::string& pdf, const Workload& w, int dpi, int pages, double timeTarget,
+               bool perPage) {
     const std::filesystem::path oursDir = scratch_ / "ours";
     const std::filesystem::path popplerDir = scratch_ / "poppler";
-    std::vector<std::string> popplerArgs = {"pdftoppm", "-r", std::to_string(options_.dpi), "-f",
+    std::vector<std::string> popplerArgs = {"pdftoppm", "-r", std::to_string(dpi),  "-f",
                                             "1",        "-l", std::to_string(pages)};
     for (const std::string& word : Split(w.popplerFormat)) popplerArgs.push_back(word);
     popplerArgs.push_back(pdf);
@@ -165,16 +188,15 @@ class Bench {
     for (int run = 0; run < options_.runs; ++run) {
       std::filesystem::create_directories(oursDir);
       std::filesystem::create_directories(popplerDir);
-      ours =
-          Best(ours, RunChild({self_, "--engine", pdf, std::to_string(w.format), std::to_string(options_.dpi),
-                               std::to_string(pages), oursDir.string() + "/"}));
+      ours = Best(ours, RunChild({self_, "--engine", pdf, std::to_string(w.format), std::to_string(dpi),
+                                  std::to_string(pages), oursDir.string() + "/"}));
       poppler = Best(poppler, RunChild(popplerArgs));
       std::filesystem::remove_all(scratch_);
     }
     const std::string name = std::filesystem::path(pdf).filename().string();
     const std::string label = perPage ? w.label : std::string("open + page 1, ") + w.label;
     if (!ours.ok || !poppler.ok) {
-      std::printf("%-28s %-32s failed (ours %s, pdftoppm %s)\n", name.c_str(), label.c_str(),
+      std::printf("%-28s %-32s %4d failed (ours %s, pdftoppm %s)\n", name.c_str(), label.c_str(), dpi,
                   ours.ok ? "ok" : "failed", poppler.ok ? "ok" : "failed");
       allMet_ = false;
       return;
@@ -184,10 +206,10 @@ class Bench {
     const bool met = ratio <= timeTarget && memory <= kMemoryTarget;
     allMet_ = allMet_ && met;
     const double divisor = perPage ? pages : 1;
-    std::printf("%-28s %-32s %6d %9.1f %9.1f %7.2f %6.2f %8.1f %8.1f %6.2f %s\n", name.c_str(), label.c_str(),
-                pages, 1000 * ours.cpuSeconds / divisor, 1000 * poppler.cpuSeconds / divisor, ratio,
-                timeTarget, ours.peakKilobytes / 1024.0, poppler.peakKilobytes / 1024.0, memory,
-                met ? "met" : "MISSED");
+    std::printf("%-28s %-32s %4d %6d %9.1f %9.1f %7.2f %6.2f %8.1f %8.1f %6.2f %s\n", name.c_str(),
+                label.c_str(), dpi, pages, 1000 * ours.cpuSeconds / divisor,
+                1000 * poppler.cpuSeconds / divisor, ratio, timeTarget, ours.peakKilobytes / 1024.0,
+                poppler.peakKilobytes / 1024.0, memory, met ? "met" : "MISSED");
     std::fflush(stdout);
   }
 
@@ -198,10 +220,14 @@ class Bench {
       allMet_ = false;
       return;
     }
-    for (const Workload& w : kPageWorkloads) Measure(pdf, w, pages, w.timeTarget, true);
+    for (const int dpi : options_.dpis)
+      for (const Workload& w : kPageWorkloads)
+        if (WorkloadNamed(w, options_.format)) Measure(pdf, w, dpi, pages, w.timeTarget, true);
   }
 
-  void MeasureOpen(const std::string& pdf) { Measure(pdf, kJpeg, 1, kOpenTarget, false); }
+  void MeasureOpen(const std::string& pdf) {
+    Measure(pdf, kJpeg, options_.dpis.front(), 1, kOpenTarget, false);
+  }
 
   bool AllMet() const { return allMet_; }
 
@@ -225,12 +251,17 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(argv[i], "--pages") == 0 && hasValue) {
       options.pages = std::max(1, std::atoi(argv[++i]));
-    } else if (std::strcmp(argv[i], "--dpi") == 0 && hasValue) {
-      options.dpi = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--dpi") == 0 && hasValue && !ParseResolutions(argv[i + 1]).empty()) {
+      options.dpis = ParseResolutions(argv[++i]);
+    } else if (std::strcmp(argv[i], "--format") == 0 && hasValue) {
+      options.format = argv[++i];
     } else if (std::strcmp(argv[i], "--runs") == 0 && hasValue) {
       options.runs = std::max(1, std::atoi(argv[++i]));
     } else if (argv[i][0] == '-') {
-      std::fprintf(stderr, "usage: %s [--pages N] [--dpi D] [--runs R] [file.pdf ...]\n", argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--pages N] [--dpi D[,D...]] [--format jpeg|tiff|png] [--runs R] [file.pdf ...]\n",
+          argv[0]);
       return 2;
     } else {
       files.push_back(std::filesystem::absolute(argv[i]).string());
@@ -257,8 +288,8 @@ int main(int argc, char** argv) {
   }
   if (!largest.empty()) openFiles.push_back(largest);
 
-  std::printf("%d dpi, up to %d pages a file, best of %d runs; times are per page (open: per run)\n",
-              options.dpi, options.pages, options.runs);
+  std::printf("up to %d pages a file, best of %d runs; times are per page (open: per run)\n", options.pages,
+              options.runs);
   Bench bench(options);
   for (const std::string& file : openFiles) bench.MeasureOpen(file);
   for (const std::string& file : files) bench.MeasurePages(file);

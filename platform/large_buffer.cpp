@@ -1,7 +1,11 @@
 #include "platform/large_buffer.h"
 
 #include <sys/mman.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -26,5 +30,35 @@ void* AllocateLargeBuffer(size_t bytes) {
 }
 
 void FreeLargeBuffer(void* p) { std::free(p); }
+
+void ResizeLargeBuffer(LargeBuffer& buffer, size_t bytes) {
+  // glibc's realloc moves a mapped block with mremap: the pages change their address,
+  // their contents stay where they are.
+  void* grown = std::realloc(buffer.get(), bytes == 0 ? 1 : bytes);
+  if (grown == nullptr) throw std::bad_alloc();
+  (void)buffer.release();
+  buffer.reset(static_cast<uint8_t*>(grown));
+}
+
+void PreferHeapFor(size_t bytes) {
+  // A page more, so that a block of exactly `bytes` lies below the threshold; through a
+  // volatile pointer, as the compiler would drop an allocation nothing uses.
+  void* volatile block = std::malloc(bytes + 4096);
+  std::free(block);
+}
+
+bool FollowsInHeap(const void* block, const void* next) {
+#ifdef __GLIBC__
+  // A heap block's usable size runs into the size word of the chunk behind it; that
+  // chunk's own memory starts one word later.
+  if (block == nullptr || next == nullptr) return false;
+  const uintptr_t end = reinterpret_cast<uintptr_t>(block) + malloc_usable_size(const_cast<void*>(block));
+  return end + sizeof(size_t) == reinterpret_cast<uintptr_t>(next);
+#else
+  (void)block;
+  (void)next;
+  return false;
+#endif
+}
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 #include "engine/pdfkit/page_bitmap.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform/bmp_layout.h"
@@ -63,6 +66,71 @@ SplashBitmap::SplashBitmap(int width, int height, int rowPad, SplashColorMode mo
     if (alphaBytes > INT_MAX) throw std::bad_alloc();
     alpha_ = Allocate(alphaBytes);
   }
+}
+
+SplashBitmap::SplashBitmap(platform::LargeBuffer buffer, int width, int height, int64_t capacity)
+    : bmpBuffer_(std::move(buffer)), capacity_(capacity), mode_(splashModeBGR8), rowPad_(1), topDown_(true) {
+  const RowLayout layout = Layout(width, height);
+  width_ = width;
+  height_ = height;
+  rowSize_ = layout.rowSize;
+  PlaceRows();
+  bmpMarker = kConvertedMarker;
+}
+
+std::unique_ptr<SplashBitmap> SplashBitmap::AdoptPageRows(platform::LargeBuffer rows, int width, int height,
+                                                          const RowStep& finishRow,
+                                                          const std::function<void()>& stepsDone,
+                                                          size_t keepBytes) {
+  const size_t stride = size_t(BmpStride(width));
+  const size_t pixelBytes = size_t(width) * 3;
+  const ptrdiff_t count = height > 0 ? height : 0;
+  if (stride < size_t(kHeaderSize))
+    throw std::invalid_argument("rows too short to make room for the headers");
+  uint8_t* block = rows.get();
+
+  // Rows i and j = height - 1 - i change places, each moving kHeaderSize bytes further
+  // on. Row j lands on row i's place and the first kHeaderSize bytes of row i + 1, which
+  // are kept aside until row i + 1's turn; row i, through a spare row, lands on row j's
+  // place and the head of row j + 1, which has moved already. The step reads from the
+  // drawn rows (and the kept head) and writes the moved ones. Row 0 alone would reach
+  // past the block: it waits in its spare row until the block has grown, by then
+  // without what the steps held (stepsDone), so that the block can grow where it is
+  // rather than be copied.
+  constexpr int kHeadPixels = kHeaderSize / 3;
+  static_assert(kHeadPixels * 3 == kHeaderSize, "the kept head is whole pixels");
+  auto finish = [&](ptrdiff_t y, const uint8_t* headFrom, const uint8_t* from, uint8_t* to) {
+    finishRow(int(y), 0, kHeadPixels, headFrom, to);
+    finishRow(int(y), kHeadPixels, width - kHeadPixels, from + kHeaderSize, to + kHeaderSize);
+    std::memset(to + pixelBytes, 0, stride - pixelBytes);
+  };
+  std::vector<uint8_t> top(stride);
+  std::vector<uint8_t> upper(stride);
+  std::vector<uint8_t> lower(stride);
+  uint8_t head[kHeaderSize];
+  for (ptrdiff_t i = 0, j = count - 1; i <= j; ++i, --j) {
+    uint8_t* const moving = i == 0 ? top.data() : upper.data();
+    const uint8_t* const source = block + i * stride;
+    finish(i, i > 0 ? head : source, source, moving);
+    if (i + 1 < j) std::memcpy(head, block + (i + 1) * stride, kHeaderSize);
+    if (i < j) {
+      uint8_t* const place = block + kHeaderSize + i * stride;
+      const uint8_t* const lowerSource = block + j * stride;
+      if (j > i + 1) {
+        finish(j, lowerSource, lowerSource, place);
+      } else {  // the place overlaps the row's own start
+        finish(j, lowerSource, lowerSource, lower.data());
+        std::memcpy(place, lower.data(), stride);
+      }
+    }
+    if (i > 0) std::memcpy(block + kHeaderSize + j * stride, moving, stride);
+  }
+  if (stepsDone) stepsDone();
+  const size_t imageBytes = kHeaderSize + size_t(count) * stride;
+  const size_t blockBytes = std::max(imageBytes, keepBytes);
+  platform::ResizeLargeBuffer(rows, blockBytes);
+  if (count > 0) std::memcpy(rows.get() + kHeaderSize + (count - 1) * stride, top.data(), stride);
+  return std::unique_ptr<SplashBitmap>(new SplashBitmap(std::move(rows), width, height, int64_t(blockBytes)));
 }
 
 SplashBitmap::RowLayout SplashBitmap::Layout(int width, int height) const {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/large_buffer.h"
@@ -34,6 +35,25 @@ class SplashBitmap {
   ~SplashBitmap();
   SplashBitmap(const SplashBitmap&) = delete;
   SplashBitmap& operator=(const SplashBitmap&) = delete;
+
+  // Writes count pixels of top-down row y, from pixel x on, to `to`, made from the drawn
+  // ones at `from` (3 bytes a pixel each; the two never overlap).
+  using RowStep = std::function<void(int y, int x, int count, const uint8_t* from, uint8_t* to)>;
+  // Makes the BMP image of a finished top-down BGR page out of the rows another raster
+  // drew, in their own block: `rows` holds height rows at the BMP's stride (BmpStride),
+  // which must be at least kHeaderSize (else std::invalid_argument). The rows are turned
+  // bottom-up within the block, each made by finishRow on the way, padding zeroed. Then
+  // stepsDone (if any) runs, where the caller releases what finishRow used, and the block
+  // grows by the headers, or to keepBytes if that is more (room the caller knows to be
+  // free behind it), where it is or remapped as the allocator can: the page never exists
+  // twice. The result is converted already (bmpMarker is kConvertedMarker) and has no
+  // alpha plane. Throws std::bad_alloc, having released rows, when the block cannot grow.
+  static std::unique_ptr<SplashBitmap> AdoptPageRows(platform::LargeBuffer rows, int width, int height,
+                                                     const RowStep& finishRow,
+                                                     const std::function<void()>& stepsDone = {},
+                                                     size_t keepBytes = 0);
+  // Bytes a BMP row of a 3-byte raster of this width takes: 3 x width rounded up to 4.
+  static int64_t BmpStride(int width) { return (int64_t{width} * 3 + 3) / 4 * 4; }
 
   // 0 while the rows are in raster layout, kConvertedMarker once converted. The owner
   // sets it back to 0 when it paints a new page into the same raster.
@@ -84,6 +104,9 @@ class SplashBitmap {
     int rowSize;         // raster-layout bytes a row, padded to the row pad; -1 for none
     int64_t imageBytes;  // the rows at the BMP's 4-byte stride
   };
+  // A converted BGR raster over buffer, capacity bytes that hold the headers and the rows.
+  SplashBitmap(platform::LargeBuffer buffer, int width, int height, int64_t capacity);
+
   // The layout of a width x height raster; throws bad_alloc for one that no BMP image can
   // describe. Changes nothing.
   RowLayout Layout(int width, int height) const;

@@ -1,6 +1,8 @@
 #include "engine/pdfkit/raster_output_device.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -30,12 +32,25 @@ void CompositeIntoBmp(::SplashBitmap& source, const uint8_t* paper, SplashBitmap
   }
 }
 
+// Whether a device's finished pages are taken over as their BMP images
+// (TakeOverFinishedPage): 3-byte top-down pages whose rows a 4-byte pad leaves as asked.
+bool TakesOverPages(SplashColorMode colourMode, int rowPad, bool topDown) {
+  return colourMode == splashModeBGR8 && topDown && rowPad > 0 && 4 % rowPad == 0;
+}
+
+// The row pad poppler draws with. A page taken over has its rows drawn at the BMP's
+// 4-byte stride already, as pdftoppm draws them; poppler's own working rasters only get
+// the same padding.
+int DrawnRowPad(SplashColorMode colourMode, int rowPad, bool topDown) {
+  return TakesOverPages(colourMode, rowPad, topDown) ? 4 : rowPad;
+}
+
 }  // namespace
 
 RasterOutputDevice::RasterOutputDevice(SplashColorMode colourMode, int rowPad, bool reverse,
                                        SplashColorPtr paperColour, bool topDown, bool antialiasAllowed,
                                        const KitConfig& config)
-    : SplashOutputDev(colourMode, rowPad, reverse, paperColour, topDown),
+    : SplashOutputDev(colourMode, DrawnRowPad(colourMode, rowPad, topDown), reverse, paperColour, topDown),
       colourMode_(colourMode),
       rowPad_(rowPad),
       topDown_(topDown),
@@ -75,6 +90,18 @@ int RasterOutputDevice::ClampPageSize(double hDPI, double vDPI, int* width, int*
 void RasterOutputDevice::startPage(int pageNum, GfxState* state, XRef* pageXRef) {
   pageFinished_ = false;
   pageRefused_ = false;
+  // A page taken over from poppler is handed back to the allocator before poppler makes
+  // the next one, which may then take the same memory.
+  if (pageTakenOver_) pageRaster_.reset();
+  pageTakenOver_ = false;
+  // Even the first page's raster and alpha plane come from the heap, so that the next
+  // page's reuse their memory instead of faulting in new pages.
+  if (state && TakesOverPages(colourMode_, rowPad_, topDown_)) {
+    const double width = state->getPageWidth() + 0.5;
+    const double height = state->getPageHeight() + 0.5;
+    if (width < INT_MAX && height < INT_MAX)
+      platform::PreferHeapFor(size_t(SplashBitmap::BmpStride(int(width))) * size_t(height));
+  }
   if (pageRaster_) pageRaster_->bmpMarker = 0;
   SplashOutputDev::startPage(pageNum, state, pageXRef);
   getSplash()->setStrokeAdjust(strokeAdjust_);
@@ -86,11 +113,58 @@ bool RasterOutputDevice::CompositesIntoPageRaster() {
 }
 
 void RasterOutputDevice::endPage() {
-  // A 3-byte page gets its paper in the copy to the page raster (CompositeIntoBmp);
-  // poppler's raster stays as drawn, and its next page clears it anyway.
+  // A 3-byte page gets its paper as its rows become the BMP image, in poppler's raster
+  // (TakeOverFinishedPage) or, for a page too narrow for that, in the copy to the page
+  // raster (CompositeIntoBmp).
   const bool composite = CompositesIntoPageRaster();
+  if (composite && CanTakeOverFinishedPage()) {
+    pageTakenOver_ = true;
+    pageFinished_ = TakeOverFinishedPage();
+    return;
+  }
   if (!composite) SplashOutputDev::endPage();
   pageFinished_ = CopyFinishedRaster(composite);
+}
+
+bool RasterOutputDevice::CanTakeOverFinishedPage() {
+  const ::SplashBitmap* source = getBitmap();
+  const int64_t stride = SplashBitmap::BmpStride(source->getWidth());
+  return source->getRowSize() == stride && stride >= SplashBitmap::kHeaderSize;
+}
+
+bool RasterOutputDevice::TakeOverFinishedPage() {
+  // The finished raster becomes the page's BMP image where it is, rather than being
+  // copied into a second page-sized buffer: a page is in memory once, with its alpha
+  // plane until its paper is laid, as in pdftoppm. poppler makes a new raster for the
+  // next page. Called from poppler's page teardown, so nothing may escape from here.
+  std::unique_ptr<::SplashBitmap> drawn(takeBitmap());
+  const int width = drawn->getWidth();
+  const int height = drawn->getHeight();
+  const uint8_t* alpha = drawn->getAlphaPtr();
+  platform::LargeBuffer rows(drawn->takeData());
+  pageRaster_.reset();
+  // poppler allocates the alpha plane right after the raster. Where the heap put it
+  // behind the raster, the image keeps the alpha plane's place too once it is freed: the
+  // raster grows by its headers without moving, nothing else settles there while the page
+  // is written, and the next page's raster and alpha plane find their room again in
+  // memory that is already in use, instead of in new pages from the system.
+  const size_t alphaBytes = size_t(width) * height;
+  const size_t keepBytes =
+      platform::FollowsInHeap(rows.get(), alpha)
+          ? size_t(reinterpret_cast<uintptr_t>(alpha) - reinterpret_cast<uintptr_t>(rows.get())) + alphaBytes
+          : 0;
+  try {
+    const PaperUnderlay underlay(paper_);
+    pageRaster_ = SplashBitmap::AdoptPageRows(
+        std::move(rows), width, height,
+        [&](int y, int x, int count, const uint8_t* from, uint8_t* to) {
+          underlay.CompositeRow(alpha + size_t(y) * width + x, from, to, count);
+        },
+        [&] { drawn.reset(); }, keepBytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 bool RasterOutputDevice::CopyFinishedRaster(bool composite) {
@@ -116,10 +190,6 @@ bool RasterOutputDevice::CopyFinishedRaster(bool composite) {
   if (composite) {
     CompositeIntoBmp(*source, paper_, *pageRaster_);
     pageRaster_->MarkConverted();
-    // poppler draws the next page of the same size into its raster again, saving a
-    // page-sized allocation and the kernel's zeroing of it; a huge raster is given
-    // back instead, so that it does not sit beside the page while it is encoded.
-    if (int64_t{width} * height > kKeptRasterPixels) delete takeBitmap();
     return true;
   }
   const int sourceRow = source->getRowSize();

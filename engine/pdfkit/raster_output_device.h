@@ -22,11 +22,11 @@ namespace pdfkit {
 //  - refuses a page holding an image whose buffers would pass kImageBudgetBytes
 //    (PageRefused), before poppler allocates them: poppler cannot report every such
 //    allocation failure,
-//  - copies each finished page into a pdfkit::SplashBitmap (colour only, no alpha
-//    plane), so that the page can be handed on as a BMP image in memory; a 3-byte
-//    top-down page gets its paper on the way, written straight into the BMP layout,
-//    and poppler's own raster is kept as drawn for the next page of the same size
-//    (up to kKeptRasterPixels).
+//  - makes each finished page a pdfkit::SplashBitmap (colour only, no alpha plane),
+//    so that the page can be handed on as a BMP image in memory: a 3-byte top-down
+//    page is taken over from poppler and laid out as the BMP image in place, its paper
+//    laid on the way, so that no second page-sized buffer exists; other pages (and
+//    pages under 18 pixels wide) are copied.
 //
 // Owns its rasters and font engine. Used by one thread at a time.
 class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
@@ -35,8 +35,6 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   // Largest buffer poppler may make for one image: one row of its samples, or a mask that
   // it decodes whole. The page raster's own budget.
   static constexpr long long kImageBudgetBytes = 268435456;
-  // poppler's raster is kept for the next page up to this many pixels (A4 at 300 dpi).
-  static constexpr int64_t kKeptRasterPixels = 2480 * 3508;
 
   // colourMode as poppler's; the page renderer passes splashModeBGR8, row pad 1,
   // no reverse video, white paper, top-down, antialiasing allowed. Glyph and vector
@@ -94,6 +92,8 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   // wholeBytes, fits kImageBudgetBytes; refuses the page when not.
   bool ImageFits(long long rowBytes, long long wholeBytes);
   bool CompositesIntoPageRaster();
+  bool CanTakeOverFinishedPage();
+  bool TakeOverFinishedPage();
   bool CopyFinishedRaster(bool composite);
 
   SplashColorMode colourMode_;
@@ -103,6 +103,7 @@ class RasterOutputDevice : public SplashOutputDev, public OutputDeviceBase {
   uint8_t paper_[3];
   std::unique_ptr<SplashBitmap> pageRaster_;
   bool pageFinished_ = false;
+  bool pageTakenOver_ = false;  // pageRaster_ is poppler's raster of the last page
   bool pageRefused_ = false;
 };
 

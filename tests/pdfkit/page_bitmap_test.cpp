@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace pdfkit {
@@ -86,6 +88,79 @@ TEST_P(PageBitmapConversionTest, RowsEndUpPaddedAndBottomRowFirst) {
 INSTANTIATE_TEST_SUITE_P(Layouts, PageBitmapConversionTest,
                          testing::Values(LayoutCase{1, 1}, LayoutCase{100, 50}, LayoutCase{101, 50},
                                          LayoutCase{101, 1}, LayoutCase{5, 3}, LayoutCase{7, 4}));
+
+// A finished page's rows, drawn top-down at the BMP's stride in a block of their own,
+// become the BMP image in that block: every pixel once through the step, bottom row first,
+// padding cleared, the headers in front. Heights from 1 to many rows and every padding
+// width, the narrowest rows (56 bytes) just longer than the headers they make room for.
+class PageBitmapAdoptionTest : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PageBitmapAdoptionTest, DrawnRowsBecomeTheBmpImageInTheirOwnBlock) {
+  const LayoutCase c = GetParam();
+  const size_t stride = size_t(SplashBitmap::BmpStride(c.width));
+  platform::LargeBuffer rows = platform::MakeLargeBuffer(stride * c.height);
+  for (int y = 0; y < c.height; ++y) {
+    uint8_t* row = rows.get() + y * stride;
+    std::memset(row, 0xEE, stride);  // padding as a raster may leave it
+    for (int x = 0; x < c.width; ++x) {
+      row[3 * x] = uint8_t(x);
+      row[3 * x + 1] = uint8_t(y);
+      row[3 * x + 2] = uint8_t(y >> 8);
+    }
+  }
+  std::vector<int> visits(c.height);
+  std::vector<int> visitsWhenDone;
+  auto bitmap = SplashBitmap::AdoptPageRows(
+      std::move(rows), c.width, c.height,
+      [&](int y, int x, int count, const uint8_t* from, uint8_t* to) {
+        visits.at(y) += count;
+        for (int i = 0; i < count; ++i) {
+          ASSERT_EQ(from[3 * i], uint8_t(x + i)) << "the step gets the pixels it is told of";
+          ASSERT_EQ(from[3 * i + 1], uint8_t(y));
+          to[3 * i] = from[3 * i];
+          to[3 * i + 1] = from[3 * i + 1];
+          to[3 * i + 2] = uint8_t(from[3 * i + 2] + 100);
+        }
+      },
+      [&] { visitsWhenDone = visits; });
+  EXPECT_EQ(visits, std::vector<int>(c.height, c.width)) << "every pixel once";
+  EXPECT_EQ(visitsWhenDone, visits) << "told once every row has been through the step";
+  EXPECT_EQ(bitmap->bmpMarker, SplashBitmap::kConvertedMarker);
+  EXPECT_EQ(bitmap->getAlphaPtr(), nullptr);
+  EXPECT_EQ(bitmap->getWidth(), c.width);
+  EXPECT_EQ(bitmap->getHeight(), c.height);
+  const int size = int(54 + stride * c.height);
+  EXPECT_EQ(bitmap->PageBmpSize(), size);
+  const uint8_t* bmp = bitmap->PageBmpImage();
+  EXPECT_EQ(bmp[0], 'B');
+  EXPECT_EQ(Le32(bmp + 2), uint32_t(size));
+  EXPECT_EQ(Le32(bmp + 10), 54u);
+  EXPECT_EQ(Le32(bmp + 18), uint32_t(c.width));
+  EXPECT_EQ(Le32(bmp + 22), uint32_t(c.height));
+  EXPECT_EQ(Le16(bmp + 28), 24);
+  EXPECT_EQ(Le32(bmp + 34), uint32_t(stride * c.height));
+  for (int r = 0; r < c.height; ++r) {
+    const uint8_t* row = bmp + 54 + r * stride;
+    const int y = c.height - 1 - r;
+    for (int x = 0; x < c.width; ++x) {
+      ASSERT_EQ(row[3 * x], uint8_t(x)) << "row " << r << " x " << x;
+      ASSERT_EQ(row[3 * x + 1], uint8_t(y)) << "row " << r << " x " << x;
+      ASSERT_EQ(row[3 * x + 2], uint8_t((y >> 8) + 100)) << "row " << r << " x " << x;
+    }
+    for (size_t i = 3 * c.width; i < stride; ++i) ASSERT_EQ(row[i], 0) << "padding of row " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PageBitmapAdoptionTest,
+                         testing::Values(LayoutCase{18, 1}, LayoutCase{18, 2}, LayoutCase{19, 3},
+                                         LayoutCase{20, 4}, LayoutCase{21, 5}, LayoutCase{101, 50},
+                                         LayoutCase{100, 51}, LayoutCase{37, 300}));
+
+TEST(PageBitmapTest, RowsShorterThanTheHeadersAreNotTakenOver) {
+  const auto nothing = [](int, int, int, const uint8_t*, uint8_t*) {};
+  EXPECT_THROW(SplashBitmap::AdoptPageRows(platform::MakeLargeBuffer(52 * 2), 17, 2, nothing),
+               std::invalid_argument);
+}
 
 TEST(PageBitmapTest, SecondConversionReturnsTheSameImageUntouched) {
   SplashBitmap bitmap(101, 3, 1, splashModeBGR8, true, true);

@@ -74,40 +74,49 @@ TEST_F(RasterOutputDeviceTest, EveryDeviceStartsWithTextOn) {
 
 // The paper goes under the page on its way into the page raster: the BMP rows must be
 // poppler's own device's composited rows, flipped, for white and for coloured paper
-// (the text's antialiased edges blend the two).
+// (the text's antialiased edges blend the two). At 100 dpi poppler's raster becomes the
+// image in place, at 4 dpi (17 pixels, rows too short for the headers) it is copied; a
+// second page on the same device, drawn into a raster of poppler's own again, comes out
+// as well.
 TEST_F(RasterOutputDeviceTest, PageRasterHoldsThePageOnItsPaperAsPopplerCompositesIt) {
   const std::string path = fenwolde::test::FixturePath("text-and-type3.pdf");
   FENWOLDE_REQUIRE_FILE(path);
   PDFDoc document(std::make_unique<GooString>(path));
   ASSERT_TRUE(document.isOk());
   SplashColor papers[] = {{255, 255, 255}, {200, 150, 100}};
-  for (SplashColorPtr paper : papers) {
-    RasterOutputDevice ours(splashModeBGR8, 1, false, paper, true, true);
-    ours.attachDocument(&document);
-    document.displayPage(&ours, 1, 100, 100, 0, false, true, true);
-    SplashOutputDev reference(splashModeBGR8, 1, false, paper, true);
-    reference.setFontAntialias(true);
-    reference.setVectorAntialias(true);
-    reference.startDoc(&document);
-    document.displayPage(&reference, 1, 100, 100, 0, false, true, true);
+  for (const double dpi : {100.0, 4.0}) {
+    for (SplashColorPtr paper : papers) {
+      RasterOutputDevice ours(splashModeBGR8, 1, false, paper, true, true);
+      ours.attachDocument(&document);
+      SplashOutputDev reference(splashModeBGR8, 1, false, paper, true);
+      reference.setFontAntialias(true);
+      reference.setVectorAntialias(true);
+      reference.startDoc(&document);
+      document.displayPage(&reference, 1, dpi, dpi, 0, false, true, true);
+      for (int page = 0; page < 2; ++page) {
+        document.displayPage(&ours, 1, dpi, dpi, 0, false, true, true);
 
-    ::SplashBitmap* expected = reference.getBitmap();
-    SplashBitmap* raster = ours.PageRaster();
-    ASSERT_NE(raster, nullptr);
-    ASSERT_EQ(raster->getWidth(), expected->getWidth());
-    ASSERT_EQ(raster->getHeight(), expected->getHeight());
-    const uint8_t* image = raster->PageBmpImage();
-    const int width = expected->getWidth();
-    const int padded = (width * 3 + 3) / 4 * 4;
-    int blended = 0;
-    for (int y = 0; y < expected->getHeight(); ++y) {
-      const uint8_t* want = expected->getDataPtr() + y * expected->getRowSize();
-      const uint8_t* row = image + SplashBitmap::kHeaderSize + size_t(expected->getHeight() - 1 - y) * padded;
-      ASSERT_EQ(std::memcmp(row, want, size_t(width) * 3), 0) << "row " << y << " paper " << int(paper[2]);
-      for (int i = width * 3; i < padded; ++i) EXPECT_EQ(row[i], 0) << "padding of row " << y;
-      for (int x = 0; x < width; ++x) blended += want[3 * x] != paper[0] && want[3 * x] != 0;
+        ::SplashBitmap* expected = reference.getBitmap();
+        SplashBitmap* raster = ours.PageRaster();
+        ASSERT_NE(raster, nullptr);
+        ASSERT_EQ(raster->getWidth(), expected->getWidth());
+        ASSERT_EQ(raster->getHeight(), expected->getHeight());
+        const uint8_t* image = raster->PageBmpImage();
+        const int width = expected->getWidth();
+        const int padded = (width * 3 + 3) / 4 * 4;
+        int blended = 0;
+        for (int y = 0; y < expected->getHeight(); ++y) {
+          const uint8_t* want = expected->getDataPtr() + y * expected->getRowSize();
+          const uint8_t* row =
+              image + SplashBitmap::kHeaderSize + size_t(expected->getHeight() - 1 - y) * padded;
+          ASSERT_EQ(std::memcmp(row, want, size_t(width) * 3), 0)
+              << "row " << y << " paper " << int(paper[2]) << " at " << dpi << " dpi, page " << page;
+          for (int i = width * 3; i < padded; ++i) EXPECT_EQ(row[i], 0) << "padding of row " << y;
+          for (int x = 0; x < width; ++x) blended += want[3 * x] != paper[0] && want[3 * x] != 0;
+        }
+        EXPECT_GT(blended, 0) << "the page has edges between ink and paper";
+      }
     }
-    EXPECT_GT(blended, 0) << "the page has edges between ink and paper";
   }
 }
 
