@@ -5,6 +5,7 @@
 #include "app/res/resource.h"
 
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -53,6 +54,22 @@ CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent, int sele
   connect(GetDlgItem(IDOK), &QPushButton::clicked, this, &CPropertySheet::OnOKButton);
   connect(GetDlgItem(IDCANCEL), &QPushButton::clicked, this, &QDialog::reject);
   connect(m_tabs, &QTabWidget::currentChanged, this, &CPropertySheet::OnPageShown);
+  // Ctrl+Tab and Ctrl+Shift+Tab (or Ctrl+Page Down / Up) switch pages from any control, as
+  // the platform's sheet takes them before a control sees them: a drop-down list would
+  // take them for its type-ahead.
+  const struct {
+    QKeySequence keys;
+    int step;
+  } switches[] = {{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                  {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                  {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}};
+  for (const auto& [keys, step] : switches) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, step = step] {
+      const int count = m_tabs->count();
+      if (count > 0) m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + count) % count);
+    });
+  }
 }
 
 CPropertySheet::~CPropertySheet() {

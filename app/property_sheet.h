@@ -8,6 +8,7 @@
 // whichever of the two goes first. From the keyboard the sheet works as the platform's:
 // the shown page's first control has the focus when the sheet opens and when a page is
 // switched to (unless the tab strip has it, which keeps it for arrowing along the tabs),
+// Ctrl+Tab and Ctrl+Shift+Tab switch pages from any control,
 // and Tab runs through the page's controls, then the buttons, then the tab strip. UI
 // thread only.
 #pragma once

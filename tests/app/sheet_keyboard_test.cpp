@@ -194,6 +194,30 @@ TEST_F(SheetKeyboardTest, PageSwitchedToGivesItsFirstControlTheFocus) {
   EXPECT_EQ(FocusName(), kTabBar);
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab switch pages from any control, a drop-down list included,
+// and wrap at the ends; Ctrl+Page Down / Up likewise.
+TEST_F(SheetKeyboardTest, CtrlTabSwitchesPagesFromAnyControl) {
+  Open();
+  ASSERT_EQ(FocusName(), Id(IDC_PAGE_RANGE));
+  const struct {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int page;
+  } steps[] = {{Qt::Key_Tab, Qt::ControlModifier, 1},
+               {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+               {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 4},
+               {Qt::Key_Tab, Qt::ControlModifier, 0},
+               {Qt::Key_PageDown, Qt::ControlModifier, 1},
+               {Qt::Key_PageUp, Qt::ControlModifier, 0}};
+  for (const auto& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(step.key), step.modifiers);
+    EXPECT_EQ(Sheet().TabControl()->currentIndex(), step.page) << step.key;
+  }
+  EXPECT_EQ(FocusName(), Id(IDC_PAGE_RANGE));
+  EXPECT_EQ(open->common.GetDlgItem<QComboBox>(IDC_PAGE_RANGE)->currentIndex(), 0)
+      << "the list kept its choice";
+}
+
 // Tab runs through the page's controls in template order, then OK and Cancel, then the
 // tab strip and back; Shift+Tab the other way.
 TEST_F(SheetKeyboardTest, TabAndShiftTabFollowTheTemplateOnEveryPage) {
