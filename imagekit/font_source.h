@@ -33,7 +33,7 @@ bool OpenFont(const FontSpec& spec, OpenedFont& font);
 
 // Opens the face that stands in for character `c` when the face OpenFont gives for `spec`
 // lacks it, as the platform's text drawing links fonts: the first face in fontconfig's
-// order of preference for the spec's family, weight and slant whose character set holds
+// order of preference for the requested family, weight and slant whose character set holds
 // `c`, sized and styled as OpenFont would size and style it. Returns false when no
 // installed face holds `c` or the height is refused. The lookup is made once per thread,
 // family, style and character. Borrowed like OpenFont's font: valid on the calling thread

@@ -97,16 +97,19 @@ int CreateUniqueFile(const std::string& before, const std::string& after, std::s
   return -1;
 }
 
-bool StoreFile(const std::string& path, std::string_view old_content, std::string_view content) {
-  std::string target = path;
+std::string WrittenThroughLink(const std::string& path) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    // Write through a link to its file rather than replacing the link.
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
-    }
-  }
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string file = resolved;
+  std::free(resolved);
+  return file;
+}
+
+bool StoreFile(const std::string& path, std::string_view old_content, std::string_view content) {
+  const std::string target = WrittenThroughLink(path);
+  struct stat st {};
   if (::stat(target.c_str(), &st) != 0)
     return errno == ENOENT && ReplaceByRename(target, content, nullptr) == Replaced::kDone;
   if (!S_ISREG(st.st_mode) || !MayWrite(target, st)) return false;

@@ -22,6 +22,11 @@ namespace platform {
 // Not serialised: callers that may race on one file hold their own lock.
 bool StoreFile(const std::string& path, std::string_view old_content, std::string_view content);
 
+// The file that writing `path` should replace: a symbolic link's file, so that a file put
+// in place by rename goes where writing through the link would have put it and the link
+// stays a link; `path` itself otherwise, or when the link leads nowhere. Any thread.
+std::string WrittenThroughLink(const std::string& path);
+
 // Creates a new, empty file for writing that no other caller or process holds: named
 // `before` + process id + "-" + a counter + `after`, created only where no file has the
 // name yet (0666 less the umask, closed on exec), and on a taken name tried again with the

@@ -3,34 +3,19 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "platform/file_store.h"
 #include "textengine/html_meta.h"
 
 namespace textengine {
-
-namespace {
-
-// The file `name` stands for: a link's file, so that the text goes where writing through
-// the link always put it and the link stays a link.
-std::string LinkedFile(const std::string& name) {
-  struct stat status {};
-  if (::lstat(name.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return name;
-  char* resolved = ::realpath(name.c_str(), nullptr);
-  if (resolved == nullptr) return name;
-  std::string file = resolved;
-  std::free(resolved);
-  return file;
-}
-
-}  // namespace
 
 TextOutputFile::TextOutputFile(const std::string& name) {
   if (name == "-") {
     file_ = stdout;
     return;
   }
-  const std::string target = LinkedFile(name);
+  // Through a link to its file, where writing always put the text; the link stays a link.
+  const std::string target = platform::WrittenThroughLink(name);
   struct stat status {};
   if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
     file_ = std::fopen(target.c_str(), "wb");  // a device or a pipe; a folder does not open

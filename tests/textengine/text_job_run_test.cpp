@@ -126,12 +126,6 @@ TEST(TextJobRun, Utf8PasswordsOpenLatin1EncryptedDocuments) {
   }
 }
 
-}  // namespace
-}  // namespace textengine
-
-namespace textengine {
-namespace {
-
 // Lets the run start its page (the first ask comes before it) and stops at the next ask.
 std::atomic<int> g_asks{0};
 int StopFromSecondAsk() { return ++g_asks >= 2 ? 2 : 0; }
