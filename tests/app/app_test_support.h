@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QObject>
+#include <QPixmap>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -96,10 +97,21 @@ class TemplatePixels {
   int m_height;
 };
 
+// Saves a picture of `widget` as `name` in the folder named by FENWOLDE_TEST_PICTURES,
+// for a look by eye; without it nothing is written, so a test run leaves no file behind.
+inline void SaveForALook(QWidget& widget, const QString& name) {
+  const QPixmap picture = widget.grab();
+  EXPECT_FALSE(picture.isNull()) << name.toStdString();
+  const char* folder = std::getenv("FENWOLDE_TEST_PICTURES");
+  if (folder == nullptr || *folder == '\0') return;
+  const QString path = QString::fromLocal8Bit(folder) + '/' + name;
+  EXPECT_TRUE(picture.save(path)) << path.toStdString();
+}
+
 // Every control with an id sits where the template puts it (combo boxes keep their own
 // closed height, links their text's size, and labels, check boxes and radio buttons may
 // be wider, to hold their text), and the window has the template's size; then the window's
-// picture is saved to `picture` (relative to the test's working folder) for a look by eye.
+// picture is kept for a look by eye (SaveForALook).
 inline void ExpectTemplateLayout(CDialog& dialog, const res::DialogTemplate& tmpl, const QString& picture) {
   using K = res::ControlKind;
   const TemplatePixels pixels(dialog.font());
@@ -125,7 +137,7 @@ inline void ExpectTemplateLayout(CDialog& dialog, const res::DialogTemplate& tmp
       EXPECT_EQ(widget->height(), expected.height()) << c.id;
     }
   }
-  EXPECT_TRUE(dialog.grab().save(picture)) << picture.toStdString();
+  SaveForALook(dialog, picture);
 }
 
 }  // namespace app::test

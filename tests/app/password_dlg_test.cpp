@@ -143,8 +143,7 @@ TEST(PasswordDlgPrompt, LongPathsShowWholeAndMoveTheControlsBelow) {
       EXPECT_GT(place.top(), promptPlace.bottom()) << id;
       EXPECT_TRUE(dialog.rect().contains(place)) << id;
     }
-    EXPECT_TRUE(
-        dialog.grab().save(path.contains(' ') ? "password_long_path_spaces.png" : "password_long_path.png"));
+    test::SaveForALook(dialog, path.contains(' ') ? "password_long_path_spaces.png" : "password_long_path.png");
   }
 }
 

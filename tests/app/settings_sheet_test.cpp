@@ -238,7 +238,7 @@ TEST(SettingsSheetLayout, PagesSitWhereTheirTemplatesPutThem) {
   }
   const QRect tabs = shown.Sheet().TabControl()->geometry();
   EXPECT_TRUE(shown.Sheet().rect().contains(tabs));
-  EXPECT_TRUE(shown.Sheet().grab().save("sheet.png"));
+  test::SaveForALook(shown.Sheet(), "sheet.png");
 }
 
 }  // namespace
