@@ -9,9 +9,11 @@
 //
 // A page that does not give way to Stop within kStopGraceMs (one drawing operation of
 // poppler's can run for minutes) is left to end on its own: the window marks the row
-// "Aborted", goes idle and keeps Start off until the worker is done; the worker's
-// calls into the window are dropped from then on, except its last, which turns Start
-// back on.
+// "Aborted", allows closing and says in the status bar that the stopped page is still
+// ending. Everything else the batch disabled stays off until the worker is done, since
+// the worker still uses an engine, reads the settings and may hold its row's record;
+// the worker's calls into the window are dropped from then on, except its last, which
+// idles the window.
 #include "app/controls/themed_icon_button.h"
 #include "app/convert_dlg.h"
 #include "app/engine_options.h"
@@ -158,30 +160,37 @@ void CConvertDlg::LetGoOfBatch(int batch) {
   if (batch != m_nBatchNumber || !IsConverting()) return;
   m_bBatchLetGo = true;
   if (m_nBatchRow >= 0) ShowRowStatus(m_nBatchRow, kAborted);
-  ShowIdle();
-  SelectRow(0);
+  // The other controls stay as the batch set them.
+  ShowStartButton();
   m_btnStart->setEnabled(false);
+  m_progress->hide();
+  GetDlgItem(IDC_STOP_STATUS)->show();
+  SelectRow(0);
   m_bConverting.store(0);
 }
 
 void CConvertDlg::EndBatch() {
   if (m_bBatchLetGo) {
     m_bBatchLetGo = false;
+    GetDlgItem(IDC_STOP_STATUS)->hide();
     m_btnStart->setEnabled(true);
-  } else {
-    ShowIdle();
-    SelectRow(0);
-    // Cleared with the window restored in one step of this thread, so a Stop click is
-    // always either inside the batch or a Start after it.
-    m_bConverting.store(0);
   }
+  ShowIdle();
+  SelectRow(0);
+  // Cleared with the window restored in one step of this thread, so a Stop click is
+  // always either inside the batch or a Start after it.
+  m_bConverting.store(0);
   m_nBatchRow = -1;
   m_bWorkerRunning = false;
 }
 
-void CConvertDlg::ShowIdle() {
+void CConvertDlg::ShowStartButton() {
   m_btnStart->SetIconResource(IDI_START, IB_ICON_NONE);
   m_btnStart->setText(QStringLiteral("Start Converting"));
+}
+
+void CConvertDlg::ShowIdle() {
+  ShowStartButton();
   EnableControls(true);
 }
 

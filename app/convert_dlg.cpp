@@ -252,7 +252,7 @@ void CConvertDlg::OnExplore() {
 // The text settings dialog for the text format, else the "Image Settings" sheet. Each
 // page writes its own keys on OK; the settings are then read back from the file.
 void CConvertDlg::OnSettings() {
-  if (IsConverting()) return;
+  if (IsWorkerRunning()) return;
   UpdateData(true);
   if (IsTextFormatEntry(m_formatCombo->itemText(m_nFormat))) {
     CTxtDlg textDlg(nullptr);

@@ -3,9 +3,9 @@
 // and Start/Stop buttons and the information button, and owns what lives as long as the
 // program: the listed files, the settings in memory, the batch flags and the remembered
 // password. All members are used on the user-interface thread; the batch worker
-// (batch_conversion.cpp) reads the files and the settings while m_bConverting is 1, when
-// nothing here changes them, and changes the window only through calls it hands to the
-// user-interface thread and waits for.
+// (batch_conversion.cpp) reads the files and the settings until it ends (m_bWorkerRunning),
+// when nothing here changes them, and changes the window only through calls it hands to
+// the user-interface thread and waits for.
 #pragma once
 
 #include "app/controls/theme_library.h"
@@ -54,8 +54,9 @@ class CConvertDlg : public CDialog {
 
   const std::string& ProfilePath() const { return m_szProfilePath; }
   bool IsConverting() const { return m_bConverting.load() != 0; }
-  // Whether a batch's worker has not yet ended; after Stop the window may be idle while
-  // the worker still finishes a page that does not give way.
+  // Whether a batch's worker has not yet ended; after Stop the window may have let go of
+  // the batch (closing allowed) while the worker still finishes a page that does not give
+  // way. The list, the settings and the output choices stay unchangeable until then.
   bool IsWorkerRunning() const { return m_bWorkerRunning; }
   // Called by the worker right before each page conversion and each text job; lets a
   // test hold the engine call as a page that ignores Stop would.
@@ -65,7 +66,7 @@ class CConvertDlg : public CDialog {
 
   // Probes one PDF (asking for its password when the remembered one does not open it)
   // and, when it is a readable PDF with pages, appends its record and row. Files that do
-  // not qualify are skipped without a message. UI thread, idle only.
+  // not qualify are skipped without a message. UI thread; nothing while a worker runs.
   void AddPdfFile(const std::string& path);
   // Adds every regular file of `folder` (not its subfolders) through AddPdfFile.
   void AddFolderFiles(const std::string& folder);
@@ -81,7 +82,7 @@ class CConvertDlg : public CDialog {
   void OnExplore();
   // Start with at least one row: starts the batch worker. While converting: asks the
   // worker to stop (between pages, or inside the page being rendered); a page that does
-  // not stop soon is left to end on its own while the window goes idle.
+  // not stop soon is left to end on its own while the window allows closing (LetGoOfBatch).
   void OnStartStop();
   void OnAddFiles();
   void OnAddFolder();
@@ -107,7 +108,8 @@ class CConvertDlg : public CDialog {
   // Enter and Escape, pressed in the window or passed on by any of its controls, end here:
   // neither presses a button nor closes the window, so only closing ends it.
   void keyPressEvent(QKeyEvent* event) override;
-  // Refused while a batch runs; otherwise saves the general settings and closes.
+  // Refused while converting; otherwise (a page the window let go of may still be ending)
+  // saves the general settings and closes.
   void closeEvent(QCloseEvent* event) override;
   // Local files dropped on the window are added (file_list.cpp).
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -121,7 +123,7 @@ class CConvertDlg : public CDialog {
   // File list (file_list.cpp).
   void SelectRow(int row);
   // Keys, clicks and the context menu aimed at the list or its viewport; true when the
-  // event is taken (all of them while converting).
+  // event is taken (all of them while a worker runs).
   bool FileListEvent(QEvent* event);
   // Delete and Ctrl+A; true when the key was one of them.
   bool OnKeydownFileList(const QKeyEvent& key);
@@ -137,7 +139,9 @@ class CConvertDlg : public CDialog {
 
   // Batch (batch_conversion.cpp).
   void EnableControls(bool enable);
-  // Start's icon and text, and the controls a batch disables, as between batches.
+  // Start's icon and text as between batches.
+  void ShowStartButton();
+  // ShowStartButton, and the controls a batch disables enabled again.
   void ShowIdle();
   static void ConvertThreadProc(CConvertDlg* dlg);
   void ConvertAll();
@@ -162,8 +166,9 @@ class CConvertDlg : public CDialog {
   void SetRowStatus(int row, const QString& status);
   void ShowRowStatus(int row, const QString& status);
   void RequestStop();
-  // After Stop's grace period: marks the batch's row "Aborted" and idles the window while
-  // the worker still runs, Start off.
+  // After Stop's grace period: marks the batch's row "Aborted", allows closing and shows
+  // the stopped page's status text while the worker still runs; Start and the controls
+  // the batch disabled stay off until EndBatch.
   void LetGoOfBatch(int batch);
   // The worker's last call into the window.
   void EndBatch();

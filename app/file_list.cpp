@@ -1,7 +1,8 @@
 // The main window's file list: adding PDFs (file dialog, folder, drop) with the password
 // probe, the row texts and counters, removing and clearing, the list's keys, clicks and
-// context menu. All on the user-interface thread; every change is refused while a batch
-// runs, since the worker reads the records by row.
+// context menu. All on the user-interface thread; every change is refused while a batch's
+// worker runs, a page the window let go of included, since the worker reads the records
+// by row and adding probes files through the image engine the worker may be using.
 #include "app/controls/themed_icon_button.h"
 #include "app/convert_dlg.h"
 #include "app/menu_builder.h"
@@ -59,7 +60,7 @@ bool CConvertDlg::AskPassword(const std::string& path) {
 }
 
 void CConvertDlg::AddPdfFile(const std::string& path) {
-  if (IsConverting()) return;
+  if (IsWorkerRunning()) return;
   if (path.empty() || CFileUtil::IsTooLong(path) || !m_fileUtil.CanReadFile(path)) return;
   int pages = ProbePageCount(path, nullptr, nullptr);
   if (pages == IMG_ERR_PASSWORD) pages = ProbePageCount(path, m_szPassword.c_str(), m_szPassword.c_str());
@@ -110,7 +111,7 @@ void CConvertDlg::FinishAdding() {
 }
 
 void CConvertDlg::OnAddFiles() {
-  if (IsConverting()) return;
+  if (IsWorkerRunning()) return;
   const QStringList chosen = QFileDialog::getOpenFileNames(this, QStringLiteral("Quilmar Fenwolde"),
                                                            PathText(ReadAddFileFolder(m_szProfilePath)),
                                                            QStringLiteral("PDF Files (*.pdf)"));
@@ -127,14 +128,14 @@ void CConvertDlg::OnAddFiles() {
 }
 
 void CConvertDlg::OnAddFolder() {
-  if (IsConverting()) return;
+  if (IsWorkerRunning()) return;
   const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select folder:"));
   if (folder.isEmpty()) return;
   AddFolderFiles(PathBytes(folder));
 }
 
 void CConvertDlg::AddFolderFiles(const std::string& folder) {
-  if (IsConverting() || folder.empty()) return;
+  if (IsWorkerRunning() || folder.empty()) return;
   std::string prefix = folder;
   if (prefix.back() != '/') prefix += '/';
   // Hidden files count like any other; the entries come in name order.
@@ -152,7 +153,7 @@ void CConvertDlg::AddFolderFiles(const std::string& folder) {
 }
 
 void CConvertDlg::dragEnterEvent(QDragEnterEvent* event) {
-  if (!IsConverting() && event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (!IsWorkerRunning() && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void CConvertDlg::dropEvent(QDropEvent* event) {
@@ -161,7 +162,7 @@ void CConvertDlg::dropEvent(QDropEvent* event) {
 }
 
 void CConvertDlg::OnDropFiles(const QList<QUrl>& urls) {
-  if (IsConverting() || urls.isEmpty()) return;
+  if (IsWorkerRunning() || urls.isEmpty()) return;
   setEnabled(false);
   for (const QUrl& url : urls) {
     if (!url.isLocalFile()) continue;
@@ -174,7 +175,7 @@ void CConvertDlg::OnDropFiles(const QList<QUrl>& urls) {
 }
 
 void CConvertDlg::OnRemove() {
-  if (IsConverting()) return;
+  if (IsWorkerRunning()) return;
   std::vector<int> rows;
   for (int row = 0; row < m_fileList->topLevelItemCount(); ++row)
     if (m_fileList->topLevelItem(row)->isSelected()) rows.push_back(row);
@@ -195,7 +196,7 @@ void CConvertDlg::OnRemove() {
 }
 
 void CConvertDlg::OnMenuClearAll() {
-  if (IsConverting() || m_fileList->topLevelItemCount() == 0) return;
+  if (IsWorkerRunning() || m_fileList->topLevelItemCount() == 0) return;
   m_files.clear();
   m_fileList->clear();
   m_btnRemove->setEnabled(false);
@@ -207,16 +208,16 @@ void CConvertDlg::OnMenuClearAll() {
 bool CConvertDlg::FileListEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
-      if (IsConverting()) return true;
+      if (IsWorkerRunning()) return true;
       // Delete and Ctrl+A are the list's own commands; other keys move as usual.
       return OnKeydownFileList(*static_cast<QKeyEvent*>(event));
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-      return IsConverting();
+      return IsWorkerRunning();
     case QEvent::MouseButtonRelease:
-      if (IsConverting()) return true;
+      if (IsWorkerRunning()) return true;
       // The counters follow the selection the click leaves, once the list has taken it.
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         QTimer::singleShot(0, this, &CConvertDlg::OnClickFileList);
@@ -230,7 +231,7 @@ bool CConvertDlg::FileListEvent(QEvent* event) {
 }
 
 bool CConvertDlg::OnKeydownFileList(const QKeyEvent& key) {
-  if (IsConverting()) return false;
+  if (IsWorkerRunning()) return false;
   if (key.key() == Qt::Key_Delete) {
     OnRemove();
     return true;
@@ -246,14 +247,14 @@ bool CConvertDlg::OnKeydownFileList(const QKeyEvent& key) {
 }
 
 void CConvertDlg::OnClickFileList() {
-  if (IsConverting() || m_fileList->topLevelItemCount() == 0) return;
+  if (IsWorkerRunning() || m_fileList->topLevelItemCount() == 0) return;
   const int selected = SelectedCount();
   m_btnRemove->setEnabled(selected > 0);
   ShowSelected(selected);
 }
 
 void CConvertDlg::OnRclickFileList() {
-  if (IsConverting()) return;
+  if (IsWorkerRunning()) return;
   const int selected = SelectedCount();
   m_btnRemove->setEnabled(selected > 0);
   ShowSelected(selected);
@@ -305,7 +306,7 @@ void CConvertDlg::OnMenuViewPdf() {
 }
 
 void CConvertDlg::OnMenuEnterPassword() {
-  if (IsConverting() || m_nMenuRow < 0 || m_nMenuRow >= static_cast<int>(m_files.size())) return;
+  if (IsWorkerRunning() || m_nMenuRow < 0 || m_nMenuRow >= static_cast<int>(m_files.size())) return;
   PdfFileItem& file = m_files[m_nMenuRow];
   if (!AskPassword(file.path)) return;
   const int pages = ProbePageCount(file.path, m_szPassword.c_str(), m_szPassword.c_str());

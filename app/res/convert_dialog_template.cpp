@@ -21,6 +21,8 @@ const DialogTemplate& ConvertDialogTemplate() {
           {IDC_REMOVE, K::kIconButton, "Remove", 157, 5, 75, 25, kStyleDisabled},
           {IDC_SETTINGS, K::kIconButton, "Settings", 233, 5, 82, 25},
           {IDC_PROGRESS, K::kProgressBar, "", 265, 254, 135, 10, kStyleHidden},
+          // In the progress bar's place while a page the window let go of still ends.
+          {IDC_STOP_STATUS, K::kStaticText, "Ending the stopped page...", 265, 254, 135, 8, kStyleHidden},
           {IDC_STATIC, K::kGroupBox, "Output Settings", 5, 180, 290, 65},
           {IDC_OUTPUT_DIR, K::kEdit, "", 15, 226, 270, 12, kStyleReadOnly},
           {IDC_BROWSE, K::kPushButton, "Browse...", 203, 210, 39, 12},

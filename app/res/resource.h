@@ -56,6 +56,7 @@ inline constexpr int IDC_EXPLORE = 1014;
 inline constexpr int IDC_INFO = 1016;
 inline constexpr int IDC_FILES_COUNT = 1047;
 inline constexpr int IDC_SELECTED = 1048;
+inline constexpr int IDC_STOP_STATUS = 1049;
 inline constexpr int IDC_OUTPUT_MODE = 1057;
 
 // Controls of the About box (template 140); its Help button reuses 1016

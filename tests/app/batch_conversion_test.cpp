@@ -16,6 +16,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <sstream>
@@ -461,17 +462,42 @@ TEST_F(BatchTest, StopEndsPagesWhosePopplerStepNeverChecks) {
   }
 }
 
+// Whether `call` opened a dialog or a menu; any it opened is closed.
+bool OpensAWindow(const std::function<void()>& call) {
+  bool opened = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&opened] {
+    for (QWidget* window : {QApplication::activeModalWidget(), QApplication::activePopupWidget()})
+      if (window != nullptr) {
+        opened = true;
+        window->close();
+      }
+  });
+  watch.start(10);
+  call();
+  return opened;
+}
+
 // A page that does not give way to Stop (one drawing step of poppler's can take minutes):
-// the window lets go of it, marks the row "Aborted" and is idle again with Start off and
-// closing allowed; the page ends on its own later, writes nothing, and its late statuses
-// are dropped; Start comes back once the worker is done.
+// the window lets go of it, marks the row "Aborted" and allows closing, but until the
+// worker is done (it still uses an engine, reads the settings and may hold its row's
+// record) everything that would add, remove, probe or change what it reads stays off,
+// and the status bar says the stopped page is still ending. The page then ends on its
+// own, writes nothing, its late statuses are dropped, and the window is idle as after
+// any batch.
 TEST_F(BatchTest, StopLetsGoOfAPageThatDoesNotGiveWay) {
-  OutputTo("");
+  OutputTo(Out());  // so that Browse is one of the controls
+  // Off while the let-go page ends, on again once the worker is done.
+  const int batchControls[] = {IDC_ADD_FILES, IDC_ADD_FOLDER,  IDC_REMOVE, IDC_SETTINGS,
+                               IDC_FORMAT,    IDC_OUTPUT_MODE, IDC_BROWSE, IDC_START};
   for (const char* entry : {"JPEG Files(*.jpg)", "Text Files(*.txt)"}) {
+    SCOPED_TRACE(entry);
     CConvertDlg dlg;
     dlg.Create();
+    dlg.show();
     dlg.AddPdfFile(Copy(kOnePage, "held.pdf"));
     dlg.AddPdfFile(Copy(kOnePage, "next.pdf"));
+    const std::string extra = Copy(kOnePage, "extra.pdf");
     ChooseFormat(dlg, entry);
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
@@ -481,27 +507,64 @@ TEST_F(BatchTest, StopLetsGoOfAPageThatDoesNotGiveWay) {
       released.wait();
     });
     Click(dlg, IDC_START);
-    ASSERT_TRUE(WaitUntil([&] { return held.load(); })) << entry;
+    ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
     Click(dlg, IDC_START);  // Stop
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); })) << entry;
-    EXPECT_TRUE(dlg.IsWorkerRunning()) << entry;
-    EXPECT_EQ(RowText(dlg, 0, 3), "Aborted") << entry;
-    EXPECT_EQ(RowText(dlg, 1, 3), "Ready") << entry;
-    EXPECT_EQ(dlg.GetDlgItemText(IDC_START), "Start Converting") << entry;
-    EXPECT_FALSE(dlg.GetDlgItem(IDC_START)->isEnabled()) << entry;
-    EXPECT_TRUE(dlg.GetDlgItem(IDC_ADD_FILES)->isEnabled()) << entry;
-    dlg.OnStartStop();
-    EXPECT_FALSE(dlg.IsConverting()) << entry << ": no second worker beside the first";
-    dlg.show();
-    EXPECT_TRUE(dlg.close()) << entry << ": closing is not refused";
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
+    EXPECT_TRUE(dlg.IsWorkerRunning());
+    EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
+    EXPECT_EQ(RowText(dlg, 1, 3), "Ready");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_START), "Start Converting");
+    for (int id : batchControls) EXPECT_FALSE(dlg.GetDlgItem(id)->isEnabled()) << id;
+    for (int id : {IDC_INFO, IDC_EXPLORE}) EXPECT_TRUE(dlg.GetDlgItem(id)->isEnabled()) << id;
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_PROGRESS)->isVisible());
+    EXPECT_TRUE(dlg.GetDlgItem(IDC_STOP_STATUS)->isVisible());
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_STOP_STATUS), "Ending the stopped page...");
 
+    // Neither the list's commands nor the handlers behind the disabled controls change
+    // the list, probe a file or open a dialog.
+    QTreeWidget* list = FileList(dlg);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->topLevelItem(1)).center());
+    EXPECT_TRUE(ContextMenu(dlg).empty()) << "no context menu";
+    Drop(dlg, {extra});
+    const std::pair<const char*, std::function<void()>> handlers[] = {
+        {"add files", [&] { dlg.OnAddFiles(); }},     {"add folder", [&] { dlg.OnAddFolder(); }},
+        {"add file", [&] { dlg.AddPdfFile(extra); }}, {"folder's files", [&] { dlg.AddFolderFiles(Docs()); }},
+        {"remove", [&] { dlg.OnRemove(); }},          {"clear all", [&] { dlg.OnMenuClearAll(); }},
+        {"settings", [&] { dlg.OnSettings(); }},      {"start", [&] { dlg.OnStartStop(); }},
+    };
+    for (const auto& [name, handler] : handlers) EXPECT_FALSE(OpensAWindow(handler)) << name;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RowCount(dlg), 2);
+    EXPECT_EQ(dlg.Files().size(), 2u);
+    EXPECT_EQ(SelectedRows(dlg), std::vector<int>{0});
+    EXPECT_FALSE(dlg.IsConverting()) << "no second worker beside the first";
+    for (int id : batchControls) EXPECT_FALSE(dlg.GetDlgItem(id)->isEnabled()) << id;
+    EXPECT_TRUE(dlg.close()) << "closing is not refused";
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(dlg.IsWorkerRunning()) << "closing does not wait for the page";
+
+    dlg.show();
     release.set_value();
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); })) << entry;
-    EXPECT_TRUE(dlg.GetDlgItem(IDC_START)->isEnabled()) << entry;
-    EXPECT_EQ(RowText(dlg, 0, 3), "Aborted") << entry;
-    EXPECT_EQ(RowText(dlg, 1, 3), "Ready") << entry;
-    EXPECT_EQ(FilesIn(Docs()), (std::vector<std::string>{"held.pdf", "next.pdf"})) << entry;
+    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }));
+    for (int id : batchControls) EXPECT_TRUE(dlg.GetDlgItem(id)->isEnabled()) << id;
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_STOP_STATUS)->isVisible());
+    EXPECT_FALSE(dlg.GetDlgItem(IDC_PROGRESS)->isVisible());
+    EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
+    EXPECT_EQ(RowText(dlg, 1, 3), "Ready");
+    EXPECT_EQ(SelectedRows(dlg), std::vector<int>{0});
+    EXPECT_TRUE(FilesIn(Out()).empty() && FilesIn(Out() + "held").empty()) << "the page wrote nothing";
+
+    // The list and Start work again.
+    dlg.SetEngineCallHookForTest(nullptr);
+    Drop(dlg, {extra});
+    EXPECT_EQ(RowCount(dlg), 3);
+    ASSERT_TRUE(RunBatch(dlg));
+    EXPECT_EQ(RowText(dlg, 2, 3), "Succeed");
     fs::remove_all(Docs());
+    fs::remove_all(Out());
   }
 }
 
