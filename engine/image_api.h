@@ -1,9 +1,9 @@
 // The image conversion engine's interface: open a PDF document, set options, convert pages
 // to image files one at a time, close. Plain functions over an opaque handle.
 //
-// Threads: one thread at a time across all handles (every job shares the PDF kit's global
-// configuration). Nothing throws across these functions; every failure is a result code.
-// The functions have C linkage and take only C types; the constants are C++.
+// Threads: one thread at a time across all handles; a text job (textengine/text_api.h) may
+// run on another thread meanwhile. Nothing throws across these functions; every failure is
+// a result code. The functions have C linkage and take only C types; the constants are C++.
 #pragma once
 
 #include <cstddef>

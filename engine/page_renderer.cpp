@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <new>
 #include <utility>
 
-#include "GlobalParams.h"
 #include "Page.h"
 #include "engine/pdfkit/kit_config.h"
 #include "engine/pdfkit/pdf_document.h"
@@ -16,10 +16,14 @@
 namespace engine {
 namespace {
 
-// Renderers alive; the first creates the kit's configuration (poppler's globalParams
-// and our configuration file's settings), the last deletes it.
+// The renderers alive and the configuration file's settings they share: read when the
+// first of them is made, dropped with the last.
+std::mutex& RenderersLock() {
+  static auto* lock = new std::mutex;  // never destroyed: a renderer may go as the process ends
+  return *lock;
+}
 int instanceCount = 0;
-std::unique_ptr<pdfkit::KitConfig> kitConfig;
+std::weak_ptr<const pdfkit::KitConfig> sharedConfig;
 
 std::unique_ptr<GooString> KitString(const char* text) {
   return text ? std::make_unique<GooString>(text) : nullptr;
@@ -48,25 +52,25 @@ bool IsQuarterTurn(int rotate) { return rotate == 90 || rotate == 270; }
 }  // namespace
 
 CPageRenderer::CPageRenderer() {
-  if (instanceCount == 0) {
-    globalParams = std::make_unique<GlobalParams>();
-    globalParams->setupBaseFonts(nullptr);
-    // The engines report codes, never messages.
-    globalParams->setErrQuiet(true);
-    kitConfig = std::make_unique<pdfkit::KitConfig>(pdfkit::LoadKitConfig());
+  std::lock_guard lock(RenderersLock());
+  config_ = sharedConfig.lock();
+  if (!config_) {
+    config_ = std::make_shared<const pdfkit::KitConfig>(pdfkit::LoadKitConfig());
+    sharedConfig = config_;
   }
   ++instanceCount;
 }
 
 CPageRenderer::~CPageRenderer() {
   Close();
-  if (--instanceCount == 0) {
-    kitConfig.reset();
-    globalParams.reset();
-  }
+  std::lock_guard lock(RenderersLock());
+  --instanceCount;
 }
 
-int CPageRenderer::GetInstanceCount() { return instanceCount; }
+int CPageRenderer::GetInstanceCount() {
+  std::lock_guard lock(RenderersLock());
+  return instanceCount;
+}
 
 OpenResult CPageRenderer::Open(const char* path, const char* ownerPassword, const char* userPassword) {
   Close();
@@ -80,7 +84,7 @@ OpenResult CPageRenderer::Open(const char* path, const char* ownerPassword, cons
     }
     SplashColor paper = {255, 255, 255};
     std::unique_ptr<pdfkit::RasterOutputDevice> device = std::make_unique<pdfkit::StoppableRasterDevice>(
-        splashModeBGR8, 1, false, paper, true, true, *kitConfig, AbortCheck, this);
+        splashModeBGR8, 1, false, paper, true, true, *config_, AbortCheck, this);
     device->attachDocument(document->GetPdfDoc());
     document_ = std::move(document);
     device_ = std::move(device);

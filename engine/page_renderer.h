@@ -5,9 +5,12 @@
 #include <functional>
 #include <memory>
 
+#include "engine/pdfkit/kit_globals_hold.h"
+
 namespace pdfkit {
 class CPdfDocument;
 class RasterOutputDevice;
+struct KitConfig;
 }  // namespace pdfkit
 
 namespace engine {
@@ -30,10 +33,11 @@ enum class OpenResult {
 // The image job's bridge to the PDF kit: one open document, its rasterising device,
 // the zoom and resolution of the next render, and the last rendered page.
 //
-// The first renderer alive creates poppler's globalParams and the last one destroyed
-// deletes it, so every renderer and document alive at once share one configuration.
-// Renderers are created, used and destroyed by one thread at a time (the count and
-// globalParams are unlocked), and never while a text job runs.
+// Every renderer holds the kit's shared set-up (pdfkit::KitGlobalsHold) for its whole
+// life, and the renderers alive at once share one reading of the configuration file, made
+// by the first and dropped with the last. Both are counted under locks, so a renderer may
+// be made and destroyed on any thread while a text job runs on another; each renderer is
+// used by one thread at a time.
 // Failures are reported by return values; nothing throws.
 class CPageRenderer {
  public:
@@ -96,6 +100,9 @@ class CPageRenderer {
   // saying so, since every nested content stream checks on its own.
   static bool AbortCheck(void* renderer);
 
+  // Declared first: the set-up outlives the document and the device.
+  pdfkit::KitGlobalsHold globals_;
+  std::shared_ptr<const pdfkit::KitConfig> config_;
   std::unique_ptr<pdfkit::CPdfDocument> document_;
   std::unique_ptr<pdfkit::RasterOutputDevice> device_;
   int zoom_ = 100;

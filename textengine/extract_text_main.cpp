@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "GlobalParams.h"
+#include "UnicodeMap.h"
 #include "XRef.h"
 #include "engine/pdfkit/kit_config.h"
 #include "engine/pdfkit/pdf_document.h"
@@ -69,8 +69,6 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
 
   KitGlobalsScope globals;
   const pdfkit::KitConfig config = pdfkit::LoadKitConfig(options.configFile.value_or(""));
-  GlobalParams& params = globals.params();
-  params.setErrQuiet(true);  // the kit's diagnostics go nowhere in this system
   const bool encodingGiven = options.textEncoding && !options.textEncoding->empty();
   globals.SetTextEncoding(encodingGiven ? *options.textEncoding : config.textEncoding);
   EndOfLineKind endOfLine = KitEndOfLine(config.endOfLine);
@@ -83,7 +81,7 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
   }
   const bool pageBreaks = config.pageBreaks && !options.noPageBreaks;
 
-  const UnicodeMap* unicodeMap = params.getTextEncoding();
+  const UnicodeMap* unicodeMap = globals.TextEncoding();
   if (!unicodeMap) return TXT_EXIT_ARGS;  // "Couldn't get text encoding"
 
   failure = TXT_EXIT_OPEN;

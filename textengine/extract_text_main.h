@@ -23,8 +23,9 @@ using CancelQuery = int (*)();
 // run with 1 while opening the document, with 2 later, and 99 before; the run releases
 // all it made either way.
 //
-// Installs the kit's global configuration for the run and removes it at the end: runs
-// must not overlap each other or any other use of the kit.
+// Holds the kit's shared set-up for the run and sets the run's text encoding on it (see
+// KitGlobalsScope): runs must not overlap each other; image jobs may run on other threads
+// meanwhile.
 int ExtractTextMain(int argc, char* argv[], int* pageNumberOut, CancelQuery cancelQuery = nullptr);
 
 }  // namespace textengine

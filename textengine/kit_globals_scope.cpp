@@ -4,24 +4,18 @@
 
 namespace textengine {
 
-KitGlobalsScope::KitGlobalsScope() {
-  auto own = std::make_unique<GlobalParams>();
-  previous_ = std::move(globalParams);
-  globalParams = std::move(own);
-}
-
-KitGlobalsScope::~KitGlobalsScope() { globalParams = std::move(previous_); }
-
-GlobalParams& KitGlobalsScope::params() { return *globalParams; }
-
 void KitGlobalsScope::SetTextEncoding(const std::string& name) {
-  if (globalParams->getTextEncodingName() == name) return;
+  if (hold_.IsDamaged() || hold_.params().getTextEncodingName() == name) return;
   try {
-    globalParams->setTextEncoding(name.c_str());
+    hold_.params().setTextEncoding(name.c_str());
   } catch (...) {
-    (void)globalParams.release();
+    hold_.MarkDamaged();
     throw;
   }
+}
+
+const UnicodeMap* KitGlobalsScope::TextEncoding() {
+  return hold_.IsDamaged() ? nullptr : hold_.params().getTextEncoding();
 }
 
 }  // namespace textengine

@@ -1,36 +1,38 @@
-// Installs a configuration of the PDF kit's own for the length of one text run.
+// The PDF kit's shared set-up, held for the length of one text run.
 #pragma once
 
-#include <memory>
 #include <string>
 
-class GlobalParams;
+#include "engine/pdfkit/kit_globals_hold.h"
+
+class UnicodeMap;
 
 namespace textengine {
 
-// Creates the kit's global configuration and installs it in the one process-wide place
-// where the kit looks it up (poppler's globalParams). On destruction it deletes that
-// configuration and puts back whatever was installed before (normally nothing), so no
-// configuration of the run stays installed and one that an image renderer keeps is not
-// lost. Not thread-safe: no other thread may use the kit while the object lives.
-// Throws std::bad_alloc when memory runs out.
+// Holds the kit's process-wide set-up (pdfkit::KitGlobalsHold) for one text run and sets
+// the run's text encoding on it. The set-up is shared: image renderers alive on other
+// threads keep using it during the run and after it, and it is never replaced while they
+// do. The text encoding is the one setting a run changes, and only text output reads it,
+// so it never reaches an image job; text runs must not overlap each other, since each
+// sets it for its own output. Throws std::bad_alloc when the set-up cannot be made.
 class KitGlobalsScope {
  public:
-  KitGlobalsScope();
-  ~KitGlobalsScope();
+  KitGlobalsScope() = default;
   KitGlobalsScope(const KitGlobalsScope&) = delete;
   KitGlobalsScope& operator=(const KitGlobalsScope&) = delete;
 
-  GlobalParams& params();
-
-  // Sets the configuration's text encoding when it differs from the current one.
-  // The kit's setter frees the old name before it allocates the new one, so when that
-  // allocation fails the configuration can no longer be deleted safely: it is then
-  // left allocated (never deleted, no longer installed) and the failure passes on.
+  // Sets the text encoding when it differs from the current one. The kit's setter frees
+  // the old name before it allocates the new one, so when that allocation fails the
+  // set-up is marked damaged (never deleted, see KitGlobalsHold) and the failure passes
+  // on. On a damaged set-up nothing is set.
   void SetTextEncoding(const std::string& name);
 
+  // The map of the current text encoding; null for an unknown name or a damaged set-up,
+  // whose text output cannot run.
+  const UnicodeMap* TextEncoding();
+
  private:
-  std::unique_ptr<GlobalParams> previous_;
+  pdfkit::KitGlobalsHold hold_;
 };
 
 }  // namespace textengine

@@ -3,8 +3,8 @@
 // to a text file.
 //
 // Nothing throws across these functions. A job is used by one thread at a time. Runs
-// use process-wide state of the PDF kit, so two runs must not overlap each other, nor
-// any page rendering of the image engine.
+// set the PDF kit's process-wide text encoding, so two runs must not overlap each other;
+// the image engine may be used on another thread meanwhile.
 #pragma once
 
 #include <cstdint>

@@ -35,8 +35,8 @@ using AbortCheck = bool (*)(void* data);
 // GetErrorCode() why not. A document that is not ok is only asked for its error code
 // and destroyed. The file is opened read-only and stays open for the document's life.
 //
-// Precondition: poppler's globalParams exists before construction and outlives the
-// document (the page renderer and the text engine each install one).
+// Precondition: a KitGlobalsHold is alive from before construction until after the
+// document is destroyed (the page renderer and the text run each keep one).
 // Owns the poppler document, the stream and the file. One thread at a time.
 // Never throws: running out of memory while opening gives kPdfErrorDamaged.
 class CPdfDocument {

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "GlobalParams.h"
 #include "driver_test_support.h"
+#include "engine/pdfkit/kit_globals_hold.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "test_pdf.h"
@@ -292,14 +294,15 @@ TEST_F(ExtractTextMainTest, PasswordsUpTo127BytesArePassedWhole) {
   EXPECT_EQ(RunDriver({"-upw", password + "extra", encrypted, textPath}).code, TXT_EXIT_OK);
 }
 
-TEST_F(ExtractTextMainTest, NoConfigurationOfARunStaysInstalled) {
-  // Each Run checks that nothing is installed afterwards; here an installed one (as an
-  // open image renderer keeps) must be the one in place again after the run.
-  globalParams = std::make_unique<GlobalParams>();
-  GlobalParams* renderers = globalParams.get();
-  EXPECT_EQ(test::RunExtraction({pdfPath, textPath}), TXT_EXIT_OK);
-  EXPECT_EQ(globalParams.get(), renderers);
-  globalParams.reset();
+TEST_F(ExtractTextMainTest, ARunSharesTheSetUpThatAnImageRendererHolds) {
+  // Each Run checks that nothing is installed afterwards; a set-up held elsewhere (as an
+  // open image renderer holds it) is the one the run uses and stays in place after it.
+  auto renderers = std::make_unique<pdfkit::KitGlobalsHold>();
+  GlobalParams* shared = globalParams.get();
+  EXPECT_EQ(test::RunExtraction({"-enc", "Latin1", pdfPath, textPath}), TXT_EXIT_OK);
+  EXPECT_EQ(globalParams.get(), shared);
+  renderers.reset();
+  EXPECT_EQ(globalParams, nullptr);
 }
 
 }  // namespace

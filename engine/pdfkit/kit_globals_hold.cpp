@@ -1,0 +1,54 @@
+#include "engine/pdfkit/kit_globals_hold.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "GlobalParams.h"
+
+namespace pdfkit {
+namespace {
+
+// The lock under which holds are counted and the set-up is made or deleted.
+std::mutex& HoldLock() {
+  static auto* lock = new std::mutex;  // never destroyed: a hold may be released as the process ends
+  return *lock;
+}
+
+int holds = 0;
+// Marked without the lock: the kit may still own one of its locks when its setter failed
+// (it is built without exception cleanup), and the hold's lock is never taken inside it.
+std::atomic<bool> damaged{false};
+
+}  // namespace
+
+KitGlobalsHold::KitGlobalsHold() {
+  std::lock_guard lock(HoldLock());
+  if (holds == 0) {
+    auto params = std::make_unique<GlobalParams>();
+    params->setupBaseFonts(nullptr);
+    params->setErrQuiet(true);
+    globalParams = std::move(params);
+    damaged = false;
+  }
+  ++holds;
+}
+
+KitGlobalsHold::~KitGlobalsHold() {
+  std::lock_guard lock(HoldLock());
+  if (--holds > 0) return;
+  if (damaged) {
+    // Deleting it would free the damaged value a second time.
+    (void)globalParams.release();
+  } else {
+    globalParams.reset();
+  }
+}
+
+GlobalParams& KitGlobalsHold::params() const { return *globalParams; }
+
+void KitGlobalsHold::MarkDamaged() { damaged = true; }
+
+bool KitGlobalsHold::IsDamaged() const { return damaged; }
+
+}  // namespace pdfkit
