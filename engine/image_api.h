@@ -55,7 +55,9 @@ inline constexpr int IMG_OPT_CANCEL_NOTIFY = 91;     // value: address of a void
 // value: address of an int(); kept when non-zero. Answering 2 stops the conversion: asked
 // after every written page while IMG_OPT_CANCEL_NOTIFY is set too (the page is on disk), and
 // while a page renders, every few drawing operations (also inside long fills and content
-// without operators) and once it is drawn (the page is given up and writes no file). Either way
+// without operators), once it is drawn and once it is encoded, right before it takes its
+// file's name or stays in the merged TIFF file (the page is given up and writes no file; an
+// earlier file of that name keeps its bytes). Either way
 // ImgConvertPage returns IMG_ERR_CANCELLED and a set notify gets 0. It is called on the thread that converts,
 // so it must only read a flag or the like.
 inline constexpr int IMG_OPT_CANCEL_QUERY = 92;
@@ -84,9 +86,9 @@ ImgHandle ImgLoadDocument(const char* pdfPath, const char* ownerPassword, const 
 // created. Returns IMG_OK, IMG_ERR_PAGE (nothing written), IMG_ERR_WRITE (rendered, file not
 // written, no partial file left; also for a name holding a '/', a path longer than
 // IMG_MAX_PATH, or a path that leads to the open document's own file, which is never
-// replaced), IMG_ERR_CANCELLED (the cancel query returned 2: while the page rendered,
-// then nothing is written, or after the page was written) or IMG_ERR_HANDLE. The handle
-// stays usable after any failure.
+// replaced), IMG_ERR_CANCELLED (the cancel query returned 2: while the page rendered or
+// was encoded, then nothing is written, or after the page was written) or IMG_ERR_HANDLE.
+// The handle stays usable after any failure.
 int ImgConvertPage(ImgHandle h, int page, const char* name);
 
 // Closes the document and destroys the job; a merged TIFF file is complete only after this.

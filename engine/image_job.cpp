@@ -196,12 +196,12 @@ int CImageJob::ConvertPage(int page, const char* name) {
   if (!fit.fits) return IMG_ERR_PAGE;
   // A page may draw for minutes; the caller's cancel query can stop it midway.
   const CancelQuery query = settings_.cancelQuery;
-  renderer_->SetStopQuery(query ? std::function<bool()>([query] { return query() == kCancelAnswer; })
-                                : std::function<bool()>());
+  const std::function<bool()> stopAsked =
+      query ? std::function<bool()>([query] { return query() == kCancelAnswer; }) : std::function<bool()>();
+  renderer_->SetStopQuery(stopAsked);
   if (!renderer_->RenderPage(page)) {
     if (!renderer_->WasStopped()) return IMG_ERR_PAGE;
-    if (settings_.cancelNotify != nullptr) settings_.cancelNotify(0);
-    return IMG_ERR_CANCELLED;
+    return Cancelled();
   }
 
   int imageSize = 0;
@@ -215,21 +215,25 @@ int CImageJob::ConvertPage(int page, const char* name) {
   const int targetWidth = turned ? fit.requestedHeight : fit.requestedWidth;
   const int targetHeight = turned ? fit.requestedWidth : fit.requestedHeight;
 
-  int result = IMG_OK;
-  if (settings_.format == IMG_FMT_TIF && settings_.multiPageTiff) {
-    result = WritePage(*mergeWriter_, path, image, imageSize, turned, targetWidth, targetHeight);
-  } else {
-    CImageWriter pageWriter;
-    result = WritePage(pageWriter, path, image, imageSize, turned, targetWidth, targetHeight);
-  }
+  // Encoding a large page takes a while too: a stop asked for meanwhile keeps the page from
+  // its file, and an earlier file of that name keeps its bytes.
+  const bool merged = settings_.format == IMG_FMT_TIF && settings_.multiPageTiff;
+  CImageWriter pageWriter;
+  CImageWriter& writer = merged ? *mergeWriter_ : pageWriter;
+  writer.SetStopQuery(stopAsked);
+  const int result = WritePage(writer, path, image, imageSize, turned, targetWidth, targetHeight);
+  if (writer.StoppedBeforeKept()) return Cancelled();
   if (result != IMG_OK) return result;
 
   if (settings_.cancelQuery != nullptr && settings_.cancelNotify != nullptr &&
-      settings_.cancelQuery() == kCancelAnswer) {
-    settings_.cancelNotify(0);
-    return IMG_ERR_CANCELLED;
-  }
+      settings_.cancelQuery() == kCancelAnswer)
+    return Cancelled();
   return IMG_OK;
+}
+
+int CImageJob::Cancelled() const {
+  if (settings_.cancelNotify != nullptr) settings_.cancelNotify(0);
+  return IMG_ERR_CANCELLED;
 }
 
 int CImageJob::WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,

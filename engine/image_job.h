@@ -134,6 +134,9 @@ class CImageJob {
   // DPI y and its height at DPI x.
   int WritePage(CImageWriter& writer, const std::string& path, unsigned char* image, int imageSize,
                 bool turned, int targetWidth, int targetHeight);
+  // The end of a page the cancel query stopped: tells a set cancel notify (0) and returns
+  // IMG_ERR_CANCELLED.
+  int Cancelled() const;
 
   ImageJobSettings settings_;
   // The open document's file, which no page may replace; none while nothing is open.

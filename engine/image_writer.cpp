@@ -201,12 +201,18 @@ void CImageWriter::SetJpegMode(int mode) { jpegMode_ = mode; }
 
 bool CImageWriter::Save(const char* path) {
   outputSizeRefused_ = false;
+  stoppedBeforeKept_ = false;
   // Merged pages go to the one merged file, which keeps its earlier pages by itself.
   if (format_ == IMG_FMT_TIF && multiPage_) return SaveTif(path);
   if (path == nullptr) return false;
   platform::StagedFile file(path);
   if (file.path().empty()) return false;
-  return SaveInFormat(file.path().c_str()) && file.Commit();
+  return SaveInFormat(file.path().c_str()) && !StopBeforeKeeping() && file.Commit();
+}
+
+bool CImageWriter::StopBeforeKeeping() {
+  stoppedBeforeKept_ = stopQuery_ && stopQuery_();
+  return stoppedBeforeKept_;
 }
 
 bool CImageWriter::SaveInFormat(const char* path) {

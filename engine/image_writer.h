@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/image_constants.h"
 #include "engine/text_stamp.h"
@@ -85,6 +86,15 @@ class CImageWriter {
   // Whether the last Save failed because the output size asked for (SetOutputSize) gives an
   // image beyond the kit's image limit; nothing was written then.
   bool OutputSizeRefused() const { return outputSizeRefused_; }
+
+  // Asked once a page is written in full and right before it is kept: before a page file
+  // is renamed over its name, before the merged file takes its name with its first page,
+  // and once a later merged page has been appended. Answering true leaves the page out as
+  // a failed one is left out (the merged file keeps the pages before it) and Save returns
+  // false with StoppedBeforeKept() set. Empty: every written page is kept.
+  void SetStopQuery(std::function<bool()> query) { stopQuery_ = std::move(query); }
+  // Whether the stop query left out the page of the last Save.
+  bool StoppedBeforeKept() const { return stoppedBeforeKept_; }
 
   // The twelve encoders Save dispatches to; same contract as Save.
   bool SaveBmp(const char* path);
@@ -171,6 +181,8 @@ class CImageWriter {
   bool SaveMetafile(const char* path, bool enhanced);
   // The encoder of the format, writing straight to path.
   bool SaveInFormat(const char* path);
+  // Asks the stop query for a written page; true (and stoppedBeforeKept_) when it says stop.
+  bool StopBeforeKeeping();
 
   unsigned char* pageHeader_ = nullptr;  // borrowed: the page image's information header
   std::string outputPath_;
@@ -198,6 +210,8 @@ class CImageWriter {
   TextStamp stamp_;
   int jpegMode_ = 0;
   bool outputSizeRefused_ = false;
+  std::function<bool()> stopQuery_;
+  bool stoppedBeforeKept_ = false;
 };
 
 }  // namespace engine

@@ -146,7 +146,7 @@ bool CImageWriter::SaveTif(const char* path) {
   tiffImage_->coding().codecOption = TiffCompressionValue();
   tiffImage_->coding().jpegQuality = quality_;
   if (multiPage_) {
-    const bool appended = tiffImage_->Append(mergedFile_);
+    const bool appended = tiffImage_->Append(mergedFile_, [this] { return !StopBeforeKeeping(); });
     // The merged file replaces an earlier one only once it holds a complete page.
     return appended && mergedStaging_->Commit();
   }

@@ -250,7 +250,7 @@ bool TiffImage::SaveSinglePage(const std::string& path) {
   return ok;
 }
 
-bool TiffImage::Append(std::FILE* merged) {
+bool TiffImage::Append(std::FILE* merged, const std::function<bool()>& keep) {
   if (mergedWriter_ == nullptr) {
     // After a failed page the file holds only complete pages again; the next page is
     // appended to them ("a" reads their directories from the header on) or starts the
@@ -268,17 +268,18 @@ bool TiffImage::Append(std::FILE* merged) {
   bool ok = EncodeTiffPage(tif, image_, coding_, true, page, page) && TIFFWriteDirectory(tif) == 1;
   ok = mergedWriter_->stream->Flush() && ok;
   struct stat status {};
-  if (ok && fstat(fileno(merged), &status) == 0) {
+  ok = ok && fstat(fileno(merged), &status) == 0;
+  if (ok && (!keep || keep())) {
     ++mergedPages_;
     mergedBytes_ = status.st_size;
     return true;
   }
-  // Leave the failed page out: its writer goes without writing anything more, and the file
-  // is cut back to its complete pages, so that the next page finds room again.
+  // Leave the page out: its writer goes without writing anything more, and the file is cut
+  // back to its earlier pages, so that the next page finds room again.
   mergedWriter_->stream->discard = true;
   mergedWriter_.reset();
   CutBackMergedFile(merged, mergedBytes_);
-  image_.SetLastError(kSaveError);
+  if (!ok) image_.SetLastError(kSaveError);
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,9 +36,10 @@ class TiffImage {
   // Appends the image as the next page of the multi-page file open in merged (created
   // empty with "w+b"; borrowed, must outlive this object or CloseMerged). The page's
   // directory is written before it returns, so the file is complete after every
-  // append. False when the page was not written completely; the file is then cut back
-  // to its complete pages and the next append tries again.
-  bool Append(std::FILE* merged);
+  // append. False when the page was not written completely, or when `keep` (asked once
+  // the page is written, when given) answers false; the file is then cut back to its
+  // earlier pages and the next append tries again.
+  bool Append(std::FILE* merged, const std::function<bool()>& keep = {});
   // Ends the merged writer without touching the file's contents any more.
   void CloseMerged();
 

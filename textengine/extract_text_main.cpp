@@ -49,10 +49,15 @@ struct RunStop {
   const TextOutputFile* output;
   bool cancelled = false;
 
+  // Whether the caller asked to stop; the query is not asked again once it has said so.
+  bool Asked() {
+    if (!cancelled && query && query() == kCancelAnswer) cancelled = true;
+    return cancelled;
+  }
+
   static bool Check(void* data) {
     auto* self = static_cast<RunStop*>(data);
-    if (!self->cancelled && self->query && self->query() == kCancelAnswer) self->cancelled = true;
-    return self->cancelled || self->output->Failed();
+    return self->Asked() || self->output->Failed();
   }
 };
 
@@ -130,7 +135,12 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
   if (stop.cancelled) return TXT_EXIT_CANCELLED;
 
   if (options.htmlMeta) output.Write("</pre>\n</body>\n</html>\n");
-  if (!output.Finish()) return TXT_EXIT_OUTPUT;
+  const bool written = output.Close();
+  // Asked once more right before the text takes its name: poppler walks some pages (forms
+  // inside forms of a few operators each) without ever asking the abort check, and a run
+  // stopped on one must not put its file over an earlier one when the page ends.
+  if (stop.Asked()) return TXT_EXIT_CANCELLED;
+  if (!written || !output.Commit()) return TXT_EXIT_OUTPUT;
   return TXT_EXIT_OK;
 }
 

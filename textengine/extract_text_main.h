@@ -13,8 +13,9 @@ using CancelQuery = int (*)();
 // options are taken out) but neither freed nor kept. `pageNumberOut`, when not null,
 // receives the 1-based number of each page as it starts and keeps the last one.
 //
-// `cancelQuery`, when not null, is asked every few drawing operations and before each
-// page; answering 2 stops the run with 3 (TXT_EXIT_CANCELLED).
+// `cancelQuery`, when not null, is asked every few drawing operations, before each page
+// and once more right before the text file takes its name; answering 2 stops the run with
+// 3 (TXT_EXIT_CANCELLED), whatever its last page did, and the text file is not written.
 //
 // Returns a TXT_EXIT_ code: 0 written; 1 the PDF did not open; 2 the text file could
 // not be written (also a write that failed on the way, or a text file that is the PDF

@@ -29,9 +29,10 @@ inline constexpr int TXT_OPT_MODE = 3326;            // a = TXT_MODE_...
 inline constexpr int TXT_OPT_PAGE_BREAKS = 3327;     // a = 0: no form feed after each page
 inline constexpr int TXT_OPT_PAGE_OUT = 3328;        // a = address of the caller's int, or 0
 // a = address of an int() asked every few drawing operations and before each page while the
-// job runs, or 0 for none. Answering 2 stops the run with TXT_EXIT_CANCELLED (the same
-// answer as the image engine's IMG_OPT_CANCEL_QUERY, so one function serves both). Called
-// on the running thread: it must only read a flag or the like.
+// job runs, and once more right before the text file takes its name, or 0 for none.
+// Answering 2 stops the run with TXT_EXIT_CANCELLED (the same answer as the image
+// engine's IMG_OPT_CANCEL_QUERY, so one function serves both). Called on the running
+// thread: it must only read a flag or the like.
 inline constexpr int TXT_OPT_CANCEL_QUERY = 3392;
 
 // Results of TxtRunJob.

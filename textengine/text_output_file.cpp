@@ -51,7 +51,7 @@ void TextOutputFile::WriteEscaped(std::string_view text) {
   Write(text.substr(start));
 }
 
-bool TextOutputFile::Finish() {
+bool TextOutputFile::Close() {
   if (file_ == nullptr) return false;
   if (file_ == stdout) {
     failed_ |= std::fflush(stdout) != 0;
@@ -61,7 +61,13 @@ bool TextOutputFile::Finish() {
     failed_ |= std::fclose(file_) != 0;
   }
   file_ = nullptr;
-  if (!failed_ && staged_) failed_ = !staged_->Commit();
+  closed_ = true;
+  return !failed_;
+}
+
+bool TextOutputFile::Commit() {
+  if (!closed_ || failed_) return false;
+  if (staged_) failed_ = !staged_->Commit();
   return !failed_;
 }
 

@@ -13,8 +13,8 @@ namespace textengine {
 
 // Opened once for the run ("-" is standard output). Writes stop at the first failure and
 // Failed() tells. A file is written under a temporary name beside it and takes its name in
-// Finish(), when every write worked; a failed or stopped run removes only the temporary
-// file, so an earlier file of that name keeps its bytes. Standard output and a device
+// Commit(), after a Close() that found every write worked; a failed or stopped run removes
+// only the temporary file, so an earlier file of that name keeps its bytes. Standard output and a device
 // (anything that is not a regular file) are written directly, as a temporary file cannot
 // stand in for them.
 // One thread at a time.
@@ -36,8 +36,11 @@ class TextOutputFile {
   void WriteEscaped(std::string_view text);
 
   // Writes whatever is buffered and closes the file; true when every write and the close
-  // worked, and the file then stands under its name.
-  bool Finish();
+  // worked. The text is not under its name yet.
+  bool Close();
+  // Puts the closed text under its name (standard output and a device hold it already);
+  // true once it stands there. False after a failed write or without a Close.
+  bool Commit();
 
   // poppler's text output function over a TextOutputFile (the stream argument).
   static void WriteText(void* file, const char* text, int length);
@@ -47,6 +50,7 @@ class TextOutputFile {
   std::unique_ptr<platform::StagedFile> staged_;  // none for standard output or a device
   FILE* file_ = nullptr;
   bool failed_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace textengine

@@ -568,6 +568,38 @@ TEST_F(BatchTest, StopLetsGoOfAPageThatDoesNotGiveWay) {
   }
 }
 
+// Stop on a text re-run whose page poppler walks to its end without asking the abort check
+// (forms inside forms): the row reads "Aborted" at once and the window lets go of the page;
+// when the page ends later, the text file of the earlier run keeps its bytes, also after the
+// window has closed, and no temporary file is left. (Should the page learn to give way, the
+// outcome is the same.)
+TEST_F(BatchTest, TextReRunStoppedOnAPageThatRunsOnKeepsTheEarlierFile) {
+  const std::string nestedForms = fenwolde::test::FixturePath("nested-forms.pdf");
+  FENWOLDE_REQUIRE_FILE(nestedForms);
+  OutputTo("");
+  fs::create_directories(Docs());
+  fs::copy_file(nestedForms, Docs() + "/nested.pdf");
+  std::ofstream(Docs() + "/nested.txt", std::ios::binary) << "earlier text\n";
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Docs() + "/nested.pdf");
+  ChooseFormat(dlg, "Text Files(*.txt)");
+  Click(dlg, IDC_START);
+  ASSERT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Converting..."; }));
+  WaitUntil([] { return false; }, 500);  // well inside the page
+  Click(dlg, IDC_START);                 // Stop
+  EXPECT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Aborted"; }, 1000))
+      << RowText(dlg, 0, 3).toStdString();
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
+  dlg.show();
+  EXPECT_TRUE(dlg.close());
+
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }, 600000));
+  EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
+  EXPECT_EQ(fenwolde::test::ReadFileBytes(Docs() + "/nested.txt"), "earlier text\n");
+  EXPECT_EQ(FilesIn(Docs()), (std::vector<std::string>{"nested.pdf", "nested.txt"})) << "no temporary file";
+}
+
 // A Stop that lands as the batch ends (here while the worker waits for its last row's
 // status to show) does not end the next batch: Start clears it.
 TEST_F(BatchTest, StopAtTheEndOfABatchDoesNotReachTheNextOne) {

@@ -567,3 +567,114 @@ TEST(ImageApi, StopDuringTheLastDrawingStepWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("out/doc_001.jpg")));
   EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
 }
+
+namespace {
+
+// Converts `pages` of `pdf` into `folder` as PNG page files or one merged TIFF file, and
+// closes the document (the merged file is complete then); the pages' results in order.
+std::vector<int> ConvertPages(const std::string& pdf, const std::string& folder, bool merged,
+                              const std::vector<int>& pages, int (*cancelQuery)() = nullptr) {
+  const ImgHandle h = ImgLoadDocument(pdf.c_str(), nullptr, nullptr);
+  if (h <= 0) return {int(h)};
+  ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, folder.c_str(), 0, nullptr);
+  ImgSetOption(h, IMG_OPT_FORMAT, nullptr, merged ? IMG_FMT_TIF : IMG_FMT_PNG, nullptr);
+  ImgSetOption(h, IMG_OPT_MULTIPAGE_TIFF, nullptr, merged ? 1 : 0, nullptr);
+  if (cancelQuery != nullptr)
+    ImgSetOption(h, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(cancelQuery), nullptr);
+  std::vector<int> results;
+  for (const int page : pages) results.push_back(ImgConvertPage(h, page, nullptr));
+  EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
+  return results;
+}
+
+// A Stop button pressed a while after the page started: 2 from the deadline on.
+std::atomic<std::chrono::steady_clock::rep> g_stopAt{0};
+int StopFromDeadline() {
+  return std::chrono::steady_clock::now().time_since_epoch().count() >= g_stopAt.load() ? 2 : 0;
+}
+
+}  // namespace
+
+// Forms inside forms of a few operators each: poppler draws the page to its end without
+// asking the abort check, so a stop asked for half a second in comes too late to end it.
+// The page is stopped all the same: the page file, or the merged file it would have begun,
+// leaves the earlier file of its name as it was, and no temporary file is left. (Should the
+// page learn to give way, the outcome is the same.)
+TEST(ImageApi, StopOnAPageThatRunsOnKeepsTheEarlierFile) {
+  const std::string pdf = FixturePath("nested-forms.pdf");
+  FENWOLDE_REQUIRE_FILE(pdf);
+  for (const bool merged : {false, true}) {
+    TempDir dir;
+    const std::string name = merged ? "nested-forms.tif" : "nested-forms_001.png";
+    std::ofstream(dir.File(name), std::ios::binary) << "earlier image\n";
+    g_stopAt = (std::chrono::steady_clock::now() + std::chrono::milliseconds(500)).time_since_epoch().count();
+    EXPECT_EQ(ConvertPages(pdf, dir.path(), merged, {1}, &StopFromDeadline),
+              std::vector<int>{IMG_ERR_CANCELLED})
+        << name;
+    EXPECT_EQ(fenwolde::test::ReadFileBytes(dir.File(name)), "earlier image\n") << name;
+    EXPECT_EQ(fenwolde::test::NamesIn(dir.path()), std::vector<std::string>{name})
+        << name << ": a temporary file was left";
+  }
+}
+
+namespace {
+
+// The output folder and the bytes a conversion without a stop leaves in it.
+std::string g_watchedFolder;
+std::string g_finishedBytes;
+
+// Says stop only once a file in the folder holds the finished page: the page is encoded in
+// full and waits to be kept, and this is the last question before it is.
+int StopOnceThePageIsFinished() {
+  for (const auto& entry : std::filesystem::directory_iterator(g_watchedFolder))
+    if (fenwolde::test::ReadFileBytes(entry.path()) == g_finishedBytes) return 2;
+  return 0;
+}
+
+}  // namespace
+
+// A stop asked for while the last page is encoded keeps it out of its file: a page file and
+// the merged file's first page leave the earlier file as it was; a later merged page is left
+// out of the merged file, which keeps the pages before it.
+TEST(ImageApi, StopAtTheLastQuestionKeepsThePageOut) {
+  TempDir dir;
+  const std::string pdf = dir.File("doc.pdf");
+  WriteSmallPdf(pdf, {SmallPage{}, SmallPage{.width = 120, .height = 90}});
+  const struct {
+    bool merged;
+    std::vector<int> pages;
+    const char* file;
+  } cases[] = {
+      {false, {1}, "doc_001.png"},
+      {true, {1}, "doc.tif"},
+      {true, {1, 2}, "doc.tif"},
+  };
+  for (const auto& c : cases) {
+    const std::string label = std::string(c.file) + " of " + std::to_string(c.pages.size()) + " page(s)";
+    TempDir finished;
+    ASSERT_EQ(ConvertPages(pdf, finished.path(), c.merged, c.pages),
+              std::vector<int>(c.pages.size(), IMG_OK));
+    g_finishedBytes = fenwolde::test::ReadFileBytes(finished.File(c.file));
+    ASSERT_FALSE(g_finishedBytes.empty()) << label;
+    // What the file holds after the stop: the earlier file, or the merged pages before.
+    std::string kept = "earlier image\n";
+    if (c.pages.size() > 1) {
+      TempDir before;
+      const std::vector<int> pagesBefore(c.pages.begin(), c.pages.end() - 1);
+      ASSERT_EQ(ConvertPages(pdf, before.path(), c.merged, pagesBefore),
+                std::vector<int>(pagesBefore.size(), IMG_OK));
+      kept = fenwolde::test::ReadFileBytes(before.File(c.file));
+    }
+
+    TempDir out;
+    std::ofstream(out.File(c.file), std::ios::binary) << "earlier image\n";
+    g_watchedFolder = out.path();
+    std::vector<int> expected(c.pages.size(), IMG_OK);
+    expected.back() = IMG_ERR_CANCELLED;
+    EXPECT_EQ(ConvertPages(pdf, out.path(), c.merged, c.pages, &StopOnceThePageIsFinished), expected)
+        << label;
+    EXPECT_TRUE(fenwolde::test::ReadFileBytes(out.File(c.file)) == kept) << label << ": not the file kept";
+    EXPECT_EQ(fenwolde::test::NamesIn(out.path()), std::vector<std::string>{c.file})
+        << label << ": a temporary file was left";
+  }
+}

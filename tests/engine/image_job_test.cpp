@@ -524,19 +524,19 @@ TEST_F(ImageJobTest, CancelQueryIsAskedAfterEachWrittenPage) {
   g_queryAnswer = 0;
 
   // The query alone is asked once the page is drawn (this page is too short to be asked
-  // while it draws), not after it is written.
+  // while it draws) and once it is encoded, before it takes its name; not after it is written.
   job_.SetCancelQuery(AnswerQuery);
   EXPECT_EQ(job_.ConvertPage(1, nullptr), IMG_OK);
-  EXPECT_EQ(g_queries, 1);
+  EXPECT_EQ(g_queries, 2);
 
   // With the notify too it is asked again after the page is written: a page cancelled
   // then is on disk.
   job_.SetCancelNotify(RecordNotify);
   job_.SetCancelNotify(nullptr);  // a null callback leaves the stored one
   g_queries = 0;
-  g_stopFromQuery = 2;
+  g_stopFromQuery = 3;
   EXPECT_EQ(job_.ConvertPage(2, nullptr), IMG_ERR_CANCELLED);
-  EXPECT_EQ(g_queries, 2);
+  EXPECT_EQ(g_queries, 3);
   EXPECT_EQ(g_notified, 0);
   EXPECT_TRUE(std::filesystem::exists(OutputFolder() + "doc_002.png"));
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace fenwolde::test {
 
@@ -19,6 +20,10 @@ bool FileExists(const std::string& path);
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+
+// Names in `folder`, hidden ones included (a temporary file left behind shows), sorted;
+// none when it cannot be read.
+std::vector<std::string> NamesIn(const std::string& folder);
 
 }  // namespace fenwolde::test
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
@@ -146,6 +147,68 @@ TEST(TextJobRun, StopEndsContentWithoutOperators) {
   EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED);
   EXPECT_GE(g_asks.load(), 2);
   EXPECT_FALSE(std::filesystem::exists(text));
+}
+
+// A Stop button pressed a while after the job started: 2 from the deadline on.
+std::atomic<std::chrono::steady_clock::rep> g_stopAt{0};
+int StopFromDeadline() {
+  return std::chrono::steady_clock::now().time_since_epoch().count() >= g_stopAt.load() ? 2 : 0;
+}
+
+// Forms inside forms of a few operators each: poppler walks the page to its end without
+// asking the abort check, so a stop asked for half a second in comes too late to end it.
+// The run is stopped all the same: no text file takes the earlier one's place, and no
+// temporary file is left. (Should the page learn to give way, the outcome is the same.)
+TEST(TextJobRun, StopOnAPageThatRunsOnKeepsTheEarlierFile) {
+  const std::string pdf = FixturePath("nested-forms.pdf");
+  FENWOLDE_REQUIRE_FILE(pdf);
+  fenwolde::test::TempDir dir;
+  const std::string text = dir.File("nested.txt");
+  std::ofstream(text, std::ios::binary) << "earlier text\n";
+  Job job = NewJob(pdf, text);
+  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr,
+                         reinterpret_cast<intptr_t>(&StopFromDeadline), 0),
+            1);
+  g_stopAt = (std::chrono::steady_clock::now() + std::chrono::milliseconds(500)).time_since_epoch().count();
+  EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED);
+  EXPECT_EQ(fenwolde::test::ReadFileBytes(text), "earlier text\n");
+  EXPECT_EQ(fenwolde::test::NamesIn(dir.path()), std::vector<std::string>{"nested.txt"})
+      << "a temporary file was left";
+}
+
+// The folder the run writes to and the text a run without a stop writes there.
+std::string g_watchedFolder;
+std::string g_finishedText;
+
+// Says stop only once a file in the folder holds the finished text: it waits under its
+// temporary name, and this is the last question before it takes its name.
+int StopOnceTheTextIsFinished() {
+  for (const auto& entry : std::filesystem::directory_iterator(g_watchedFolder))
+    if (fenwolde::test::ReadFileBytes(entry.path()) == g_finishedText) return 2;
+  return 0;
+}
+
+// A stop asked for after the last page, while the text is written out, still keeps the text
+// from its name: the earlier file keeps its bytes.
+TEST(TextJobRun, StopAtTheLastQuestionKeepsTheEarlierFile) {
+  const std::string pdf = FixturePath("text-and-type3.pdf");
+  FENWOLDE_REQUIRE_FILE(pdf);
+  fenwolde::test::TempDir dir;
+  const std::string text = dir.File("out.txt");
+  Job job = NewJob(pdf, text);
+  ASSERT_EQ(TxtRunJob(job.get()), TXT_EXIT_OK);
+  g_finishedText = fenwolde::test::ReadFileBytes(text);
+  ASSERT_FALSE(g_finishedText.empty());
+  g_watchedFolder = dir.path();
+
+  std::ofstream(text, std::ios::binary) << "earlier text\n";
+  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr,
+                         reinterpret_cast<intptr_t>(&StopOnceTheTextIsFinished), 0),
+            1);
+  EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED);
+  EXPECT_EQ(fenwolde::test::ReadFileBytes(text), "earlier text\n");
+  EXPECT_EQ(fenwolde::test::NamesIn(dir.path()), std::vector<std::string>{"out.txt"})
+      << "a temporary file was left";
 }
 
 }  // namespace
