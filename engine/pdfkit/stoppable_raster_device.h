@@ -9,8 +9,9 @@ namespace pdfkit {
 
 // RasterOutputDevice that asks the abort check inside drawing steps poppler carries out
 // in one call that can take minutes or hours:
-//  - a tiling-pattern fill of more than kTilesAtOnce tiles is drawn in bands of whole
-//    tile rows (each of at most kBandTiles tiles), the check asked between bands;
+//  - a tiling-pattern fill that poppler's device declines (poppler then draws every
+//    tile as a form, without a check) is drawn tile by tile here, the check asked every
+//    kTilesPerCheck tiles; a fill the device takes is drawn by it in one piece;
 //  - a stroke whose dash pattern would lay more than kDashesAtOnce dashes is stroked in
 //    pieces of about kDashesPerPiece dashes, each starting at a whole cycle of the
 //    pattern so that the dashes lie where they would, the check asked between pieces;
@@ -23,8 +24,7 @@ namespace pdfkit {
 // the rest of the step is left out (the page is given up anyway).
 class StoppableRasterDevice : public RasterOutputDevice {
  public:
-  static constexpr long long kTilesAtOnce = 1 << 22;
-  static constexpr long long kBandTiles = 1 << 16;
+  static constexpr long long kTilesPerCheck = 1024;
   static constexpr double kDashesAtOnce = 1 << 20;
   static constexpr double kDashesPerPiece = 1 << 13;
   static constexpr long long kSamplesAtOnce = 1LL << 28;
@@ -57,7 +57,6 @@ class StoppableRasterDevice : public RasterOutputDevice {
 
   AbortCheck abortCheck_;
   void* abortData_;
-  bool inBands_ = false;
 };
 
 }  // namespace pdfkit

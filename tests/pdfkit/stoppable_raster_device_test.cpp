@@ -16,6 +16,7 @@
 #include "splash/SplashBitmap.h"
 #include "support/pdf_writer.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 
 namespace pdfkit {
 namespace {
@@ -58,6 +59,26 @@ std::string WritePage(const TempDir& dir, const std::string& content) {
   return path;
 }
 
+// Draws `page` of `document` at `dpi` on the device without the stop checks and on ours
+// and expects the same bytes.
+void ExpectDrawnAsWithoutChecks(PDFDoc& document, int page, double dpi) {
+  SplashColor white = {255, 255, 255};
+  RasterOutputDevice plain(splashModeBGR8, 1, false, white, true, true);
+  StoppableRasterDevice stoppable(splashModeBGR8, 1, false, white, true, true, {}, nullptr, nullptr);
+  plain.attachDocument(&document);
+  stoppable.attachDocument(&document);
+  document.displayPage(&plain, page, dpi, dpi, 0, false, true, true);
+  document.displayPage(&stoppable, page, dpi, dpi, 0, false, true, true);
+  ASSERT_NE(plain.PageRaster(), nullptr);
+  ASSERT_NE(stoppable.PageRaster(), nullptr);
+  SplashBitmap& want = *plain.PageRaster();
+  SplashBitmap& got = *stoppable.PageRaster();
+  ASSERT_EQ(got.getWidth(), want.getWidth());
+  ASSERT_EQ(got.getHeight(), want.getHeight());
+  ASSERT_EQ(got.PageBmpSize(), want.PageBmpSize());
+  EXPECT_EQ(std::memcmp(got.PageBmpImage(), want.PageBmpImage(), size_t(want.PageBmpSize())), 0);
+}
+
 // An ordinary page draws byte for byte as on the device without the stop checks.
 TEST_F(StoppableRasterDeviceTest, OrdinaryStrokesAndImagesDrawAsPopplerDrawsThem) {
   TempDir dir;
@@ -70,21 +91,25 @@ TEST_F(StoppableRasterDeviceTest, OrdinaryStrokesAndImagesDrawAsPopplerDrawsThem
                               HexBytes(64 * 64, 5) + "> EI Q\n";
   PDFDoc document(std::make_unique<GooString>(WritePage(dir, content)));
   ASSERT_TRUE(document.isOk());
-  SplashColor white = {255, 255, 255};
-  RasterOutputDevice plain(splashModeBGR8, 1, false, white, true, true);
-  StoppableRasterDevice stoppable(splashModeBGR8, 1, false, white, true, true, {}, nullptr, nullptr);
-  plain.attachDocument(&document);
-  stoppable.attachDocument(&document);
-  document.displayPage(&plain, 1, 100, 100, 0, false, true, true);
-  document.displayPage(&stoppable, 1, 100, 100, 0, false, true, true);
-  ASSERT_NE(plain.PageRaster(), nullptr);
-  ASSERT_NE(stoppable.PageRaster(), nullptr);
-  SplashBitmap& want = *plain.PageRaster();
-  SplashBitmap& got = *stoppable.PageRaster();
-  ASSERT_EQ(got.getWidth(), want.getWidth());
-  ASSERT_EQ(got.getHeight(), want.getHeight());
-  ASSERT_EQ(got.PageBmpSize(), want.PageBmpSize());
-  EXPECT_EQ(std::memcmp(got.PageBmpImage(), want.PageBmpImage(), size_t(want.PageBmpSize())), 0);
+  ExpectDrawnAsWithoutChecks(document, 1, 100);
+}
+
+// Tiling fills draw byte for byte as without the checks: a hatch of eight million tiles
+// and one of half a million, which poppler's device draws in one piece, and spaced tiles
+// at half opacity, which it declines and which are then drawn one by one.
+TEST_F(StoppableRasterDeviceTest, TilingFillsDrawAsPopplerDrawsThem) {
+  const std::string path = fenwolde::test::FixturePath("tiling-fills.pdf");
+  FENWOLDE_REQUIRE_FILE(path);
+  PDFDoc document(std::make_unique<GooString>(path));
+  ASSERT_TRUE(document.isOk());
+  const struct {
+    int page;
+    double dpi;
+  } kFills[] = {{1, 72}, {2, 150}, {3, 100}};
+  for (const auto& fill : kFills) {
+    SCOPED_TRACE("page " + std::to_string(fill.page));
+    ExpectDrawnAsWithoutChecks(document, fill.page, fill.dpi);
+  }
 }
 
 // poppler's device, but each dashed stroke is stroked piece by piece, every piece
