@@ -158,6 +158,11 @@ void CConvertDlg::SetupIconButtons() {
   // The small information button: no theme, no border.
   m_btnInfo->SetIconResource(IDI_INFO, IB_ICON_NONE);
   m_btnInfo->EnableBorder(false, true);
+  // Flat buttons show the keyboard focus only with the switch on; without it nothing shows
+  // where Space acts.
+  for (CThemedIconButton* button :
+       {m_btnAddFiles, m_btnAddFolder, m_btnRemove, m_btnSettings, m_btnStart, m_btnInfo})
+    button->SetFocusRectWhenFlat(true, true);
 }
 
 void CConvertDlg::ReadGeneralSettings() {

@@ -46,6 +46,17 @@ bool IsFocusMoveKey(const QKeyEvent& key) {
   return !chord && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab);
 }
 
+// The list always shows its selection, and its colour shows whether the list has the
+// focus: the highlight colour while it has, a light grey (the buttons' midlight) otherwise.
+void ShowListFocus(QTreeWidget& list, bool focused) {
+  const QPalette& window = list.window()->palette();
+  QPalette colours = list.palette();
+  colours.setColor(QPalette::Highlight, window.color(focused ? QPalette::Highlight : QPalette::Midlight));
+  colours.setColor(QPalette::HighlightedText,
+                   window.color(focused ? QPalette::HighlightedText : QPalette::ButtonText));
+  list.setPalette(colours);
+}
+
 }  // namespace
 
 int CConvertDlg::ProbePageCount(const std::string& path, const char* ownerPassword,
@@ -236,6 +247,10 @@ bool CConvertDlg::FileListEvent(QEvent* event) {
     case QEvent::ContextMenu:
       OnRclickFileList();
       return true;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      ShowListFocus(*m_fileList, event->type() == QEvent::FocusIn);
+      return false;
     default:
       return false;
   }
