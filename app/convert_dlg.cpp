@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -218,6 +219,14 @@ void CConvertDlg::OnInfo() {
     return;
   }
   CAboutDlg about(nullptr);
+  // Opened from a window that shows the keyboard focus, the box shows it from the start;
+  // showing a window turns its focus cues off, so they are turned on once it shows.
+  if (testAttribute(Qt::WA_KeyboardFocusChange)) {
+    QTimer::singleShot(0, &about, [&about] {
+      about.setAttribute(Qt::WA_KeyboardFocusChange);
+      about.update();
+    });
+  }
   about.DoModal();
 }
 

@@ -305,6 +305,34 @@ TEST_F(ConvertDlgTest, TabShowsTheFocusOnEachControl) {
   }
 }
 
+// Space on the information button, reached with Tab, opens the About box, which shows the
+// focus on its Help button from the start.
+TEST_F(ConvertDlgTest, AboutBoxOpenedFromTheKeyboardShowsItsFocus) {
+  CConvertDlg dlg;
+  dlg.Create();
+  ASSERT_TRUE(test::ShowActive(dlg));
+  QWidget* info = dlg.GetDlgItem(IDC_INFO);
+  ASSERT_TRUE(test::TabTo(*info));
+  bool opened = false;
+  QImage focused, unfocused;
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+    if (about == nullptr) return;
+    opened = true;
+    QWidget* help = about->GetDlgItem(IDC_HELP_BUTTON);
+    if (!QTest::qWaitForWindowActive(about)) return;
+    QCoreApplication::processEvents();  // what the box's opening queued
+    if (help->hasFocus()) focused = help->grab().toImage();
+    QTest::keyClick(help, Qt::Key_Tab);
+    unfocused = help->grab().toImage();
+    about->reject();
+  });
+  QTest::keyClick(info, Qt::Key_Space);
+  ASSERT_TRUE(opened);
+  ASSERT_FALSE(focused.isNull()) << "Help has the focus as the box opens";
+  EXPECT_NE(focused, unfocused);
+}
+
 TEST_F(ConvertDlgTest, ControlsSitWhereTheTemplatePutsThem) {
   CConvertDlg dlg;
   dlg.Create();
