@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -158,6 +159,11 @@ void CConvertDlg::SetupIconButtons() {
   // The small information button: no theme, no border.
   m_btnInfo->SetIconResource(IDI_INFO, IB_ICON_NONE);
   m_btnInfo->EnableBorder(false, true);
+  // Flat buttons show the keyboard focus only with the switch on; without it nothing shows
+  // where Space acts.
+  for (CThemedIconButton* button :
+       {m_btnAddFiles, m_btnAddFolder, m_btnRemove, m_btnSettings, m_btnStart, m_btnInfo})
+    button->SetFocusRectWhenFlat(true, true);
 }
 
 void CConvertDlg::ReadGeneralSettings() {
@@ -213,6 +219,14 @@ void CConvertDlg::OnInfo() {
     return;
   }
   CAboutDlg about(nullptr);
+  // Opened from a window that shows the keyboard focus, the box shows it from the start;
+  // showing a window turns its focus cues off, so they are turned on once it shows.
+  if (testAttribute(Qt::WA_KeyboardFocusChange)) {
+    QTimer::singleShot(0, &about, [&about] {
+      about.setAttribute(Qt::WA_KeyboardFocusChange);
+      about.update();
+    });
+  }
   about.DoModal();
 }
 

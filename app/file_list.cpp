@@ -9,6 +9,7 @@
 #include "app/password_dlg.h"
 #include "app/res/resource.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -38,6 +39,23 @@ std::string PathBytes(const QString& path) { return QFile::encodeName(path).toSt
 QString PagesText(int pages) { return QString::number(pages == IMG_ERR_PASSWORD ? 0 : pages); }
 QString AddedStatus(int pages) {
   return pages == IMG_ERR_PASSWORD ? QStringLiteral("Protected") : QStringLiteral("Ready");
+}
+
+// Tab or Shift+Tab, which pass the focus to the next or previous control.
+bool IsFocusMoveKey(const QKeyEvent& key) {
+  const bool chord = (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+  return !chord && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab);
+}
+
+// The list always shows its selection, and its colour shows whether the list has the
+// focus: the highlight colour while it has, a light grey (the buttons' midlight) otherwise.
+void ShowListFocus(QTreeWidget& list, bool focused) {
+  const QPalette& window = list.window()->palette();
+  QPalette colours = list.palette();
+  colours.setColor(QPalette::Highlight, window.color(focused ? QPalette::Highlight : QPalette::Midlight));
+  colours.setColor(QPalette::HighlightedText,
+                   window.color(focused ? QPalette::HighlightedText : QPalette::ButtonText));
+  list.setPalette(colours);
 }
 
 }  // namespace
@@ -82,7 +100,9 @@ void CConvertDlg::AddPdfFile(const std::string& path) {
 }
 
 void CConvertDlg::SelectRow(int row) {
-  m_fileList->setFocus();
+  // The rows a batch selects never take the focus from a button (Stop, Explore, the
+  // information button), so Space acts where the user put it.
+  if (!IsConverting() || qobject_cast<QAbstractButton*>(focusWidget()) == nullptr) m_fileList->setFocus();
   m_fileList->clearSelection();
   QTreeWidgetItem* item = m_fileList->topLevelItem(row);
   if (item == nullptr) return;
@@ -208,9 +228,12 @@ void CConvertDlg::OnMenuClearAll() {
 bool CConvertDlg::FileListEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
-      if (IsWorkerRunning()) return true;
+      const auto& key = *static_cast<QKeyEvent*>(event);
+      // While a batch's worker runs the list takes no key, but Tab and Shift+Tab still move the focus
+      // on, as from any control, so the keyboard reaches Stop.
+      if (IsWorkerRunning()) return !IsFocusMoveKey(key);
       // Delete and Ctrl+A are the list's own commands; other keys move as usual.
-      return OnKeydownFileList(*static_cast<QKeyEvent*>(event));
+      return OnKeydownFileList(key);
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -225,6 +248,10 @@ bool CConvertDlg::FileListEvent(QEvent* event) {
     case QEvent::ContextMenu:
       OnRclickFileList();
       return true;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      ShowListFocus(*m_fileList, event->type() == QEvent::FocusIn);
+      return false;
     default:
       return false;
   }

@@ -1,8 +1,11 @@
 #include "app/controls/hyper_link.h"
 
+#include "app/controls/focus_cue.h"
+
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QUrl>
 
 namespace app {
@@ -16,11 +19,13 @@ CHyperLink::CHyperLink(const QString& text, QWidget* parent) : QLabel(text, pare
   setPalette(pal);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  // Room for the focus rectangle, so it frames the text without touching it.
+  setContentsMargins(1, 1, 1, 1);
 }
 
 void CHyperLink::SetURL(const QString& target) {
   m_target = target;
-  resize(fontMetrics().size(Qt::TextSingleLine, text()));
+  resize(fontMetrics().size(Qt::TextSingleLine, text()) + QSize(2, 2));
 }
 
 void CHyperLink::mouseReleaseEvent(QMouseEvent* event) {
@@ -34,6 +39,13 @@ void CHyperLink::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLabel::keyPressEvent(event);
+}
+
+void CHyperLink::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!ShowsFocusCue(*this)) return;
+  QPainter painter(this);
+  DrawFocusRectangle(painter, rect(), palette().color(foregroundRole()));
 }
 
 void CHyperLink::OpenTarget() {

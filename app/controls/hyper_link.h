@@ -1,7 +1,8 @@
 // CHyperLink: a static text shown as a link that opens its target with the desktop's
 // associated program when clicked. Like the link controls it stands for, it fits its size
 // to its text when given a target, keeping its top-left corner, so a text longer than the
-// template's box is not cut. A failure to open is not reported. UI thread only.
+// template's box is not cut; a pixel all round is kept for the focus rectangle. A failure
+// to open is not reported. UI thread only.
 #pragma once
 
 #include <QLabel>
@@ -23,6 +24,9 @@ class CHyperLink : public QLabel {
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // The text, framed by the focus rectangle while the link shows the keyboard focus
+  // (Space opens it then).
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void OpenTarget();

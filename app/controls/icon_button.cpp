@@ -1,5 +1,6 @@
 #include "app/controls/icon_button.h"
 
+#include "app/controls/focus_cue.h"
 #include "app/controls/icon_effects.h"
 #include "app/res/icons.h"
 
@@ -9,7 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
+#include <QStyleOption>
 #include <QUrl>
 
 #include <algorithm>
@@ -191,6 +192,11 @@ void CIconButton::SetDefaultButton(bool isDefault) {
   update();
 }
 
+void CIconButton::SetFocusRectWhenFlat(bool on, bool repaint) {
+  m_bFocusRectWhenFlat = on;
+  if (repaint) update();
+}
+
 void CIconButton::SetMenu(QMenu* menu) {
   if (m_dropMenu != menu) delete m_dropMenu.data();
   m_dropMenu = menu;
@@ -273,14 +279,16 @@ void CIconButton::paintEvent(QPaintEvent*) {
     DrawIconImage(painter, hasCaption, item, captionRect, m_bPaintPressed, m_bPaintDisabled);
   if (hasCaption) DrawCaption(painter, caption, item, captionRect, m_bPaintPressed, m_bPaintDisabled);
 
-  if ((!m_bFlatLook || m_bFocusRectWhenFlat) && m_bPaintFocused) {
-    ButtonRect focus = work;
-    focus.Deflate(3);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = focus.ToQRect();
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-  }
+  if (ShowsFocus()) DrawFocusRect(painter, work);
+}
+
+bool CIconButton::ShowsFocus() const {
+  return (!m_bFlatLook || m_bFocusRectWhenFlat) && m_bPaintFocused && ShowsFocusCue(*this);
+}
+
+int CIconButton::StatePair() const {
+  if (m_bHovered || m_bPaintPressed) return kInBack;
+  return m_bPaintFocused ? kFocusBack : kOutBack;
 }
 
 void CIconButton::DrawBackground(QPainter& painter, ButtonRect& work) {
@@ -288,12 +296,7 @@ void CIconButton::DrawBackground(QPainter& painter, ButtonRect& work) {
     FrameRect(painter, work, Qt::black);
     work.Deflate(1);
   }
-  QColor fill = m_stateColours[kOutBack];
-  if (m_bHovered || m_bPaintPressed)
-    fill = m_stateColours[kInBack];
-  else if (m_bPaintFocused)
-    fill = m_stateColours[kFocusBack];
-  painter.fillRect(work.ToQRect(), fill);
+  painter.fillRect(work.ToQRect(), m_stateColours[StatePair()]);
 }
 
 void CIconButton::DrawFrame(QPainter& painter, const ButtonRect& r) {
@@ -354,13 +357,16 @@ void CIconButton::DrawCaption(QPainter& painter, const QString& text, const Butt
     painter.drawText(caption.ToQRect(), kFlags, text);
     return;
   }
-  int pair = kOutBack;
-  if (m_bHovered || m_bPaintPressed)
-    pair = kInBack;
-  else if (m_bPaintFocused)
-    pair = kFocusBack;
-  painter.setPen(m_stateColours[pair + 1]);
+  painter.setPen(m_stateColours[StatePair() + 1]);
   painter.drawText(caption.ToQRect(), kFlags, text);
+}
+
+void CIconButton::DrawFocusRect(QPainter& painter, const ButtonRect& work) {
+  ButtonRect focus = work;
+  // Three pixels in keeps clear of a border; a button drawn without any border marks its
+  // edge instead and leaves the room inside to its image.
+  if (!m_bFlatLook || m_bHoverBorder) focus.Deflate(3);
+  DrawFocusRectangle(painter, focus.ToQRect(), m_stateColours[StatePair() + 1]);
 }
 
 void CIconButton::mouseMoveEvent(QMouseEvent* event) {

@@ -94,6 +94,8 @@ class CIconButton : public QAbstractButton {
   void SetTransparent(bool transparent, bool repaint);
   void SetCheckBoxMode(bool on);
   void SetDefaultButton(bool isDefault);
+  // A flat button shows the keyboard focus too, as a button with a 3-D border always does.
+  void SetFocusRectWhenFlat(bool on, bool repaint);
   // Drop-down menu shown below the button on a click; the button takes ownership. The
   // chosen action's data() (an int command id) is posted through MenuCommand.
   void SetMenu(QMenu* menu);
@@ -128,6 +130,13 @@ class CIconButton : public QAbstractButton {
                              bool pressed, bool disabled);
   virtual void DrawCaption(QPainter& painter, const QString& text, const ButtonRect& item,
                            ButtonRect& caption, bool pressed, bool disabled);
+  // Last, on a button that shows its focus (ShowsFocus): the dotted focus rectangle.
+  virtual void DrawFocusRect(QPainter& painter, const ButtonRect& work);
+
+  // Whether this paint shows the keyboard focus: the button has it, is not flat or has
+  // the focus-rectangle switch on, and its window shows focus, as it does once the
+  // keyboard has moved the focus there (a click alone does not).
+  bool ShowsFocus() const;
 
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -158,6 +167,8 @@ class CIconButton : public QAbstractButton {
 
   void ReleaseImages();
   void PassFocusOn();
+  // The state colour pair of this paint: hovered or pressed, else focused, else at rest.
+  int StatePair() const;
 
   QPoint m_imageMargin{3, 3};
   QPoint m_pressShift{1, 1};

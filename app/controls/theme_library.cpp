@@ -42,22 +42,25 @@ ThemeHandle CThemeLibrary::OpenThemeData(QWidget*, std::wstring_view classList) 
 bool CThemeLibrary::CloseThemeData(ThemeHandle theme) const { return m_bLoaded && theme != nullptr; }
 
 bool CThemeLibrary::DrawThemedBackground(const ThemeData* theme, QWidget* window, QPainter& painter, int part,
-                                         int state, const QRect& rect, const QRect* clip) const {
+                                         int state, const QRect& rect, const QRect* clip,
+                                         bool focused) const {
   if (!m_bLoaded || theme == nullptr || theme->style == nullptr || part != BP_PUSHBUTTON) return false;
+  const QStyle::State focus =
+      focused ? QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange : QStyle::State_None;
   painter.save();
   if (clip != nullptr) painter.setClipRect(*clip);
   if (theme->toolbarClass) {
     QStyleOptionToolButton option;
     if (window != nullptr) option.initFrom(window);
     option.rect = rect;
-    option.state = PanelState(state);
+    option.state = PanelState(state) | focus;
     if (state == PBS_DEFAULTED) option.state |= QStyle::State_On;
     theme->style->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, window);
   } else {
     QStyleOptionButton option;
     if (window != nullptr) option.initFrom(window);
     option.rect = rect;
-    option.state = PanelState(state);
+    option.state = PanelState(state) | focus;
     if (state == PBS_DEFAULTED) option.features |= QStyleOptionButton::DefaultButton;
     theme->style->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, window);
   }

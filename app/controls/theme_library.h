@@ -43,10 +43,11 @@ class CThemeLibrary {
   ThemeHandle OpenThemeData(QWidget* window, std::wstring_view classList) const;
   // Ends the theme data; false when there was none.
   bool CloseThemeData(ThemeHandle theme) const;
-  // Paints the panel of `part` in `state` into `rect` (clipped to `clip` when given);
-  // false when there is nothing to paint with.
+  // Paints the panel of `part` in `state` into `rect` (clipped to `clip` when given),
+  // `focused` with the keyboard focus shown as the style shows it on a push button; false
+  // when there is nothing to paint with.
   bool DrawThemedBackground(const ThemeData* theme, QWidget* window, QPainter& painter, int part, int state,
-                            const QRect& rect, const QRect* clip) const;
+                            const QRect& rect, const QRect* clip, bool focused = false) const;
   bool IsAppThemed() const;
 
  private:

@@ -28,7 +28,7 @@ void CThemedIconButton::DrawBackground(QPainter& painter, ButtonRect& work) {
       const int state = ChooseThemeState(m_bToolbarClass, m_bDefaultButton, m_bHoverBorder, m_bHovered,
                                          m_bPaintPressed, m_bPaintDisabled);
       m_pThemeLib->DrawThemedBackground(theme.get(), this, painter, BP_PUSHBUTTON, state, work.ToQRect(),
-                                        nullptr);
+                                        nullptr, ShowsFocus());
       m_pThemeLib->CloseThemeData(std::move(theme));
       return;
     }
@@ -40,6 +40,12 @@ void CThemedIconButton::DrawFrame(QPainter& painter, const ButtonRect& work) {
   // The themed panel carries the button's edge.
   if (m_pThemeLib != nullptr && m_pThemeLib->IsAppThemed()) return;
   CIconButton::DrawFrame(painter, work);
+}
+
+void CThemedIconButton::DrawFocusRect(QPainter& painter, const ButtonRect& work) {
+  // The themed panel shows the focus.
+  if (m_pThemeLib != nullptr && m_pThemeLib->IsAppThemed()) return;
+  CIconButton::DrawFocusRect(painter, work);
 }
 
 }  // namespace app

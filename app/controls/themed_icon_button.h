@@ -1,6 +1,7 @@
 // CThemedIconButton: a CIconButton that, while the application is themed, paints its
-// background as the platform's push-button panel and draws no frame of its own; otherwise
-// it paints exactly like CIconButton. UI thread only.
+// background as the platform's push-button panel, which also shows the keyboard focus as
+// the platform's push buttons do, and draws no frame or focus rectangle of its own;
+// otherwise it paints exactly like CIconButton. UI thread only.
 #pragma once
 
 #include "app/controls/icon_button.h"
@@ -28,6 +29,7 @@ class CThemedIconButton : public CIconButton {
  protected:
   void DrawBackground(QPainter& painter, ButtonRect& work) override;
   void DrawFrame(QPainter& painter, const ButtonRect& work) override;
+  void DrawFocusRect(QPainter& painter, const ButtonRect& work) override;
 
  private:
   const CThemeLibrary* m_pThemeLib = nullptr;

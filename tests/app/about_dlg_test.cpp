@@ -60,6 +60,26 @@ TEST(AboutDlg, HelpOpensTheHelpPageEachTimeAndStaysOpen) {
   EXPECT_TRUE(about.isVisible());
 }
 
+// Tab walks the box's three focus stops, and each shows the focus: its painting differs
+// once Tab has moved on. A link's focus rectangle frames its text without touching it.
+TEST(AboutDlg, TabShowsTheFocusOnHelpAndTheLinks) {
+  CAboutDlg about;
+  about.Create();
+  ASSERT_TRUE(test::ShowActive(about));
+  for (int id : {IDC_WEB_LINK, IDC_MAIL_LINK, IDC_HELP_BUTTON}) {
+    QWidget* control = about.GetDlgItem(id);
+    ASSERT_TRUE(test::TabTo(*control)) << id;
+    const QImage focused = control->grab().toImage();
+    QTest::keyClick(control, Qt::Key_Tab);
+    ASSERT_FALSE(control->hasFocus()) << id;
+    const QImage unfocused = control->grab().toImage();
+    EXPECT_NE(focused, unfocused) << id;
+    if (id == IDC_HELP_BUTTON) continue;
+    const QRect text = control->contentsRect();
+    EXPECT_EQ(focused.copy(text), unfocused.copy(text)) << id;
+  }
+}
+
 TEST(AboutDlg, ControlsSitWhereTheTemplatePutsThem) {
   CAboutDlg about;
   about.Create();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDesktopServices>
 #include <QFont>
@@ -15,7 +16,9 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTest>
 #include <QUrl>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
@@ -74,6 +77,22 @@ class OpenedUrls : public QObject {
  private:
   std::vector<QString> m_schemes;
 };
+
+// Shows `window` and makes it the active window, so keys reach its focus; false when it
+// did not become active.
+inline bool ShowActive(QWidget& window) {
+  window.show();
+  QApplication::setActiveWindow(&window);
+  return QTest::qWaitForWindowActive(&window);
+}
+
+// Presses Tab, as the keyboard does (to whatever has the focus), until `control` has the
+// focus, at most `most` times; true when it has it.
+inline bool TabTo(const QWidget& control, int most = 20) {
+  for (int tabs = 0; tabs < most && !control.hasFocus(); ++tabs)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  return control.hasFocus();
+}
 
 // Dialog units in pixels, worked out apart from the program's DialogUnits: the font's base
 // units are the average width of the 52 Latin letters and the line height, and a dialog

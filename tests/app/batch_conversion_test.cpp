@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QProgressBar>
+#include <QTest>
 
 #include <atomic>
 #include <filesystem>
@@ -476,6 +478,58 @@ bool OpensAWindow(const std::function<void()>& call) {
   watch.start(10);
   call();
   return opened;
+}
+
+// The keyboard alone through a batch: Space on Start starts it with the focus on the list,
+// Tab reaches Stop, and the rows the batch selects then leave the focus there; Shift+Tab
+// and Tab leave Stop and come back while the list ignores every other key; Enter and
+// Escape do nothing; Space on Stop stops the batch in its long row.
+TEST_F(BatchTest, KeyboardAloneStartsAndStopsABatch) {
+  OutputTo("");
+  CConvertDlg dlg;
+  dlg.Create();
+  for (const char* name : {"a.pdf", "b.pdf"}) dlg.AddPdfFile(Copy(kOnePage, name));
+  dlg.AddPdfFile(Copy(kLong, "long.pdf"));
+  dlg.AddPdfFile(Copy(kOnePage, "after.pdf"));
+  ASSERT_TRUE(ShowActive(dlg));
+  QWidget* start = dlg.GetDlgItem(IDC_START);
+  QTreeWidget* list = FileList(dlg);
+  auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+  };
+  ASSERT_TRUE(list->hasFocus()) << "the list has the focus after adding";
+  press(Qt::Key_Tab);
+  ASSERT_TRUE(start->hasFocus());
+  press(Qt::Key_Space);
+  ASSERT_TRUE(dlg.IsConverting());
+  ASSERT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) != "Ready"; }));
+  EXPECT_TRUE(list->hasFocus()) << "the batch starts with the focus on the list";
+  press(Qt::Key_Tab);
+  ASSERT_TRUE(start->hasFocus()) << "Tab moves on while converting";
+  ASSERT_TRUE(WaitUntil([&] { return RowText(dlg, 2, 3) == "Converting..."; }));
+  EXPECT_TRUE(start->hasFocus()) << "the rows the batch selects leave the focus on Stop";
+
+  press(Qt::Key_Backtab);
+  EXPECT_TRUE(list->hasFocus()) << "Shift+Tab moves back while converting";
+  for (int key : {Qt::Key_Up, Qt::Key_Home, Qt::Key_Delete, Qt::Key_Space}) press(key);
+  press(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(RowCount(dlg), 4);
+  EXPECT_EQ(SelectedRows(dlg), std::vector<int>{2}) << "the list ignores other keys";
+  press(Qt::Key_Tab);
+  ASSERT_TRUE(start->hasFocus());
+  press(Qt::Key_Return);
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_TRUE(dlg.IsConverting()) << "Enter and Escape neither stop nor close";
+
+  press(Qt::Key_Space);
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
+  EXPECT_EQ(RowText(dlg, 0, 3), "Succeed");
+  EXPECT_EQ(RowText(dlg, 1, 3), "Succeed");
+  EXPECT_EQ(RowText(dlg, 2, 3), "Aborted");
+  EXPECT_EQ(RowText(dlg, 3, 3), "Ready");
+  EXPECT_LT(FilesIn(Docs() + "/long").size(), 113u);
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }));
 }
 
 // A page that does not give way to Stop (one drawing step of poppler's can take minutes):

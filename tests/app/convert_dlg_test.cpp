@@ -6,6 +6,7 @@
 #include "app/res/resource.h"
 #include "app_test_support.h"
 #include "platform/private_profile.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -239,6 +241,96 @@ TEST_F(ConvertDlgTest, InformationButtonOpensTheAboutBoxWhenIdle) {
   dlg.GetDlgItem<QAbstractButton>(IDC_INFO)->click();
   EXPECT_EQ(version, "Version: 11.5.2");
   EXPECT_TRUE(dlg.isVisible());
+}
+
+// The application's style for the object's life.
+class StyleScope {
+ public:
+  explicit StyleScope(const QString& name) : m_previous(QApplication::style()->name()) {
+    QApplication::setStyle(QStyleFactory::create(name));
+  }
+  ~StyleScope() { QApplication::setStyle(QStyleFactory::create(m_previous)); }
+
+ private:
+  QString m_previous;
+};
+
+// Tab takes the focus to every control that takes it, in turn, and the focused control
+// shows it: its painting differs from its painting once Tab has moved on, in the themed
+// look and in the plain one (the classic style, where no button is themed). On the
+// plain icon buttons the focus rectangle keeps off the icon.
+TEST_F(ConvertDlgTest, TabShowsTheFocusOnEachControl) {
+  const int controls[] = {IDC_ADD_FILES,  IDC_FILE_LIST, IDC_START,    IDC_FORMAT,
+                          IDC_ADD_FOLDER, IDC_REMOVE,    IDC_SETTINGS, IDC_OUTPUT_DIR,
+                          IDC_BROWSE,     IDC_EXPLORE,   IDC_INFO,     IDC_OUTPUT_MODE};
+  for (const char* look : {"Fusion", "Windows"}) {
+    const StyleScope style(look);
+    CConvertDlg dlg;
+    dlg.Create();
+    dlg.AddPdfFile(fenwolde::test::CorpusPath("pdfjs-simpletype3font.pdf"));  // Remove and Start on
+    ASSERT_TRUE(test::ShowActive(dlg)) << look;
+    for (int id : controls) {
+      QWidget* control = dlg.GetDlgItem(id);
+      ASSERT_TRUE(test::TabTo(*control)) << look << " " << id;
+      const QImage focused = control->grab().toImage();
+      QTest::keyClick(control, Qt::Key_Tab);
+      ASSERT_FALSE(control->hasFocus()) << look << " " << id;
+      const QImage unfocused = control->grab().toImage();
+      EXPECT_NE(focused, unfocused) << look << " " << id;
+      if (auto* list = qobject_cast<QTreeWidget*>(control)) {
+        // The selected row is in the highlight colour only while the list has the focus,
+        // and still shows without it.
+        const QRect row = list->visualItemRect(list->topLevelItem(0));
+        const QPoint inRow =
+            list->viewport()->mapTo(list, QPoint(list->columnViewportPosition(1) + 5, row.center().y()));
+        EXPECT_EQ(focused.pixel(inRow), dlg.palette().color(QPalette::Highlight).rgb()) << look;
+        EXPECT_NE(unfocused.pixel(inRow), focused.pixel(inRow)) << look;
+        EXPECT_NE(unfocused.pixel(inRow), list->palette().color(QPalette::Base).rgb()) << look;
+      }
+      auto* button = qobject_cast<CThemedIconButton*>(control);
+      if (button == nullptr || QString(look) != "Windows") continue;
+      const ButtonRect item = ButtonRect::FromQRect(button->rect());
+      ButtonRect caption = item;
+      const QRect icon = button
+                             ->LayoutImageRect(!button->text().isEmpty(), item, caption, false,
+                                               button->IconSlot(0).width(), button->IconSlot(0).height())
+                             .ToQRect();
+      for (int y = icon.top(); y <= icon.bottom(); ++y) {
+        for (int x = icon.left(); x <= icon.right(); ++x) {
+          if (qAlpha(button->IconSlot(0).pixel(x - icon.left(), y - icon.top())) == 0) continue;
+          ASSERT_EQ(focused.pixel(x, y), unfocused.pixel(x, y)) << id << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// Space on the information button, reached with Tab, opens the About box, which shows the
+// focus on its Help button from the start.
+TEST_F(ConvertDlgTest, AboutBoxOpenedFromTheKeyboardShowsItsFocus) {
+  CConvertDlg dlg;
+  dlg.Create();
+  ASSERT_TRUE(test::ShowActive(dlg));
+  QWidget* info = dlg.GetDlgItem(IDC_INFO);
+  ASSERT_TRUE(test::TabTo(*info));
+  bool opened = false;
+  QImage focused, unfocused;
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+    if (about == nullptr) return;
+    opened = true;
+    QWidget* help = about->GetDlgItem(IDC_HELP_BUTTON);
+    if (!QTest::qWaitForWindowActive(about)) return;
+    QCoreApplication::processEvents();  // what the box's opening queued
+    if (help->hasFocus()) focused = help->grab().toImage();
+    QTest::keyClick(help, Qt::Key_Tab);
+    unfocused = help->grab().toImage();
+    about->reject();
+  });
+  QTest::keyClick(info, Qt::Key_Space);
+  ASSERT_TRUE(opened);
+  ASSERT_FALSE(focused.isNull()) << "Help has the focus as the box opens";
+  EXPECT_NE(focused, unfocused);
 }
 
 TEST_F(ConvertDlgTest, ControlsSitWhereTheTemplatePutsThem) {

@@ -218,6 +218,41 @@ TEST(IconButton, DisablingMovesTheFocusToTheNextTabItem) {
   EXPECT_TRUE(next->hasFocus());
 }
 
+// A flat button shows the keyboard focus only with its focus-rectangle switch on, and,
+// as the platform's own controls do, only once the keyboard has moved the focus in its
+// window: a click alone gives the focus without showing it. The rectangle goes with the
+// focus.
+TEST(IconButton, FocusRectangleFollowsTheSwitchAndTheKeyboard) {
+  for (bool switchOn : {false, true}) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new CIconButton(&window);
+    auto* edit = new QLineEdit(&window);
+    layout->addWidget(button);
+    layout->addWidget(edit);
+    button->setText("Go");
+    button->setMinimumSize(80, 30);
+    button->SetFocusRectWhenFlat(switchOn, false);
+    ASSERT_TRUE(test::ShowActive(window));
+    edit->setFocus();
+    const QImage rest = button->grab().toImage();
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, {10, 10});
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_EQ(button->grab().toImage(), rest) << "switch " << switchOn << ": a click alone";
+    QTest::keyClick(button, Qt::Key_Tab);
+    QTest::keyClick(edit, Qt::Key_Backtab);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_EQ(button->grab().toImage() != rest, switchOn) << "switch " << switchOn << ": from the keyboard";
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_EQ(button->grab().toImage(), rest) << "switch " << switchOn << ": focus gone";
+    QTest::mouseClick(button, Qt::LeftButton, {}, {10, 10});
+    EXPECT_EQ(button->grab().toImage() != rest, switchOn)
+        << "switch " << switchOn << ": a click once the keyboard was used";
+  }
+}
+
 TEST(IconButton, PaletteChangeResetsTheColours) {
   CIconButton button;
   const QPalette old = QApplication::palette();
