@@ -297,28 +297,31 @@ DrawnBoth DrawBoth(const std::string& path, int page, double dpi) {
 }
 
 // With no stop asked for, pages come out byte for byte as poppler draws them, though the
-// checks are asked: a stencil mask of exactly as many samples as poppler still reads
-// itself, and real pages of annotations, form fields, transparency groups, optional
-// content, images and Type 3 text.
+// checks are asked: 9000 annotations (checked before each), a stencil mask of exactly as
+// many samples as poppler still reads itself, and real pages of annotations, form fields,
+// transparency groups, optional content, images and Type 3 text.
 TEST_F(StoppableRasterDeviceTest, PagesWithoutAStopDrawAsPopplerDrawsThem) {
   struct Case {
     std::string path;
     int page;
     double dpi;
+    int asksAtLeast;
   };
   const Case cases[] = {
-      {FixturePath("threshold-masks.pdf"), 2, 72},
-      {CorpusPath("pdfium-annotation_stamp_with_ap.pdf"), 1, 72},
-      {CorpusPath("pdfjs-prefilled_f1040.pdf"), 1, 72},
-      {CorpusPath("pdfjs-transparency_group.pdf"), 1, 72},
-      {CorpusPath("pdfjs-visibility_expressions.pdf"), 1, 72},
-      {CorpusPath("pdfjs-tracemonkey.pdf"), 2, 72},
-      {CorpusPath("pdfjs-simpletype3font.pdf"), 1, 150},
+      {FixturePath("many-annotations.pdf"), 1, 9, 9000},
+      {FixturePath("threshold-masks.pdf"), 2, 72, 0},
+      {CorpusPath("pdfium-annotation_stamp_with_ap.pdf"), 1, 72, 0},
+      {CorpusPath("pdfjs-prefilled_f1040.pdf"), 1, 72, 0},
+      {CorpusPath("pdfjs-transparency_group.pdf"), 1, 72, 0},
+      {CorpusPath("pdfjs-visibility_expressions.pdf"), 1, 72, 0},
+      {CorpusPath("pdfjs-tracemonkey.pdf"), 2, 72, 0},
+      {CorpusPath("pdfjs-simpletype3font.pdf"), 1, 150, 0},
   };
   for (const Case& c : cases) {
     FENWOLDE_REQUIRE_FILE(c.path);
     const DrawnBoth drawn = DrawBoth(c.path, c.page, c.dpi);
     ASSERT_FALSE(drawn.poppler.empty()) << c.path;
+    EXPECT_GE(drawn.asks, c.asksAtLeast) << c.path;
     EXPECT_TRUE(drawn.ours == drawn.poppler) << c.path << " page " << c.page;
   }
 }
