@@ -24,7 +24,10 @@ struct ReducedMask;
 //  - a stencil mask of as many samples is read the same way into its coverage (the
 //    share of each pixel's samples that paint) at the size poppler would scale it to,
 //    and the coverage is laid in the fill colour as poppler lays its scaled mask. Masks
-//    poppler draws nothing of without reading them stay with poppler.
+//    poppler draws nothing of without reading them stay with poppler;
+//  - once the check has said stop, a form XObject about to start is left out: poppler
+//    asks its check only every ten operators of one content stream, so a form of a few
+//    operators drawn thousands of times, each drawing another, never asks it.
 // Smaller steps are drawn exactly as poppler draws them. Once the check has said stop,
 // the rest of the step is left out (the page is given up anyway).
 class StoppableRasterDevice : public RasterOutputDevice {
@@ -50,6 +53,10 @@ class StoppableRasterDevice : public RasterOutputDevice {
                  bool interpolate, const int* maskColors, bool inlineImg) override;
   void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
                      bool interpolate, bool inlineImg) override;
+  // poppler asks useDrawForm before each form XObject it draws: true once stopped, and
+  // drawForm then leaves the form out.
+  bool useDrawForm() override { return Stopped(); }
+  void drawForm(Ref /*id*/) override {}
 
  private:
   bool Stopped() const { return abortCheck_ != nullptr && abortCheck_(abortData_); }

@@ -536,11 +536,13 @@ int StopWhenAsked() {
 // asking its abort check: the cancel query is still asked inside that step, and the page
 // ends cancelled within seconds, with nothing written. The steps:
 // operands without an operator, a fill of a billion tiles, an image and a stencil mask of
-// many gigasamples, a stroke of millions of dashes, 9000 annotations of one operator each.
+// many gigasamples, a stroke of millions of dashes, 9000 annotations of one operator each,
+// a thousand million nested forms of two operators each.
 TEST(ImageApi, StopEndsPagesWhosePopplerStepNeverChecks) {
   using Clock = std::chrono::steady_clock;
-  for (const char* fixture : {"garbage-content.pdf", "tiny-step-tiling.pdf", "huge-image.pdf",
-                              "dense-dash.pdf", "huge-mask.pdf", "many-annotations.pdf"}) {
+  for (const char* fixture :
+       {"garbage-content.pdf", "tiny-step-tiling.pdf", "huge-image.pdf", "dense-dash.pdf", "huge-mask.pdf",
+        "many-annotations.pdf", "nested-small-forms.pdf"}) {
     const std::string path = FixturePath(fixture);
     FENWOLDE_REQUIRE_FILE(path);
     TempDir dir;
