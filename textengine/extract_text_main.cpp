@@ -126,6 +126,8 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
     device.setTextEOL(endOfLine);
     device.setTextPageBreaks(pageBreaks);
     device.pageNumberOut = pageNumberOut;
+    device.abortCheck = RunStop::Check;
+    device.abortData = &stop;
     if (firstPage <= lastPage) {
       // A page that cannot be read adds no text; the others still do.
       document->DrawPages(&device, firstPage, lastPage, 72, 72, 0, /*useMediaBox=*/false, /*crop=*/true,

@@ -3,6 +3,7 @@
 
 #include "TextOutputDev.h"
 #include "engine/pdfkit/output_device_base.h"
+#include "engine/pdfkit/pdf_document.h"
 
 namespace textengine {
 
@@ -24,8 +25,16 @@ class TextExtractionDevice : public TextOutputDev, public pdfkit::OutputDeviceBa
 
   // Borrowed; receives the 1-based number of each page as it starts. Null: no reports.
   int* pageNumberOut = nullptr;
+  // The run's abort check (with its data), asked before each form XObject poppler draws:
+  // poppler asks its own only after ten operators of one content stream, so forms of a
+  // few operators drawn by the thousand never ask it. Once it says stop, forms not yet
+  // begun are left out (the run is given up). Null: never asked.
+  pdfkit::AbortCheck abortCheck = nullptr;
+  void* abortData = nullptr;
 
   void startPage(int pageNum, GfxState* state, XRef* xref) override;
+  bool useDrawForm() override { return abortCheck != nullptr && abortCheck(abortData); }
+  void drawForm(Ref /*id*/) override {}
 };
 
 }  // namespace textengine

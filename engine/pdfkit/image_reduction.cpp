@@ -1,6 +1,9 @@
 #include "engine/pdfkit/image_reduction.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "GfxState.h"
@@ -32,6 +35,65 @@ void ToRgb(GfxImageColorMap* colorMap, unsigned char* samples, int width, unsign
   }
 }
 
+// Where each of `targetSize` boxes over `size` samples starts, and the end: box k at
+// k * size / targetSize rounded down, where poppler's scaling starts its boxes.
+std::vector<long long> BoxStarts(long long size, long long targetSize) {
+  std::vector<long long> starts(static_cast<size_t>(targetSize) + 1);
+  for (long long k = 0; k <= targetSize; ++k) starts[static_cast<size_t>(k)] = k * size / targetSize;
+  return starts;
+}
+
+// Bits set among bits [from, to) of `row`, the first bit the high one of the first byte.
+long long OnesIn(const unsigned char* row, long long from, long long to) {
+  long long ones = 0;
+  for (; from < to && from % 8 != 0; ++from) ones += (row[from / 8] >> (7 - from % 8)) & 1;
+  for (; to - from >= 64; from += 64) {
+    uint64_t word;
+    std::memcpy(&word, row + from / 8, sizeof word);
+    ones += std::popcount(word);
+  }
+  for (; to - from >= 8; from += 8) ones += std::popcount(row[from / 8]);
+  for (; from < to; ++from) ones += (row[from / 8] >> (7 - from % 8)) & 1;
+  return ones;
+}
+
+// An image's rows as poppler reads them (ImageStream), with the stop check asked every
+// few thousand samples at a row's end. Closes the source when it goes.
+class CheckedRows {
+ public:
+  // `values` of `bits` each a row, read as rows of `samples` image samples.
+  CheckedRows(Stream* source, int values, int bits, long long samples, const std::function<bool()>& stopped)
+      : rows_(source, values, 1, bits), samples_(samples), stopped_(stopped) {
+    rows_.reset();
+  }
+  CheckedRows(Stream* source, int width, GfxImageColorMap* colorMap, const std::function<bool()>& stopped)
+      : rows_(source, width, colorMap->getNumPixelComps(), colorMap->getBits()),
+        samples_(width),
+        stopped_(stopped) {
+    rows_.reset();
+  }
+  ~CheckedRows() { rows_.close(); }
+  CheckedRows(const CheckedRows&) = delete;
+  CheckedRows& operator=(const CheckedRows&) = delete;
+
+  // The next row; null once the check has said stop, or when poppler could not make its
+  // row buffer.
+  unsigned char* Next() {
+    sinceCheck_ += samples_;
+    if (sinceCheck_ >= kSamplesBetweenChecks) {
+      sinceCheck_ = 0;
+      if (stopped_()) return nullptr;
+    }
+    return rows_.getLine();
+  }
+
+ private:
+  ImageStream rows_;
+  long long samples_;
+  const std::function<bool()>& stopped_;
+  long long sinceCheck_ = 0;
+};
+
 }  // namespace
 
 std::optional<ReducedImage> ReduceImage(Stream* source, int width, int height, GfxImageColorMap* colorMap,
@@ -46,9 +108,7 @@ std::optional<ReducedImage> ReduceImage(Stream* source, int width, int height, G
   std::vector<unsigned char> rgbRow(static_cast<size_t>(width) * 3);
   std::vector<uint64_t> sums(static_cast<size_t>(targetWidth) * 3, 0);
 
-  ImageStream rows(source, width, colorMap->getNumPixelComps(), colorMap->getBits());
-  rows.reset();
-  long long sinceCheck = 0;
+  CheckedRows rows(source, width, colorMap, stopped);
   long long rowsInBox = 0;
   int box = 0;
   auto finishBox = [&] {
@@ -64,24 +124,13 @@ std::optional<ReducedImage> ReduceImage(Stream* source, int width, int height, G
     rowsInBox = 0;
   };
   for (int y = 0; y < height; ++y) {
-    sinceCheck += width;
-    if (sinceCheck >= kSamplesBetweenChecks) {
-      sinceCheck = 0;
-      if (stopped()) {
-        rows.close();
-        return std::nullopt;
-      }
-    }
     const int rowBox = BoxOf(y, height, targetHeight);
     if (rowBox != box) {
       finishBox();
       box = rowBox;
     }
-    unsigned char* samples = rows.getLine();
-    if (samples == nullptr) {  // poppler could not make its row buffer
-      rows.close();
-      return std::nullopt;
-    }
+    unsigned char* samples = rows.Next();
+    if (samples == nullptr) return std::nullopt;
     ToRgb(colorMap, samples, width, rgbRow.data());
     const unsigned char* pixel = rgbRow.data();
     uint64_t* sum = sums.data();
@@ -99,7 +148,42 @@ std::optional<ReducedImage> ReduceImage(Stream* source, int width, int height, G
     ++rowsInBox;
   }
   finishBox();
-  rows.close();
+  return reduced;
+}
+
+std::optional<ReducedMask> ReduceMask(Stream* source, int width, int height, bool invert, int targetWidth,
+                                      int targetHeight, const std::function<bool()>& stopped) {
+  ReducedMask reduced;
+  reduced.width = targetWidth;
+  reduced.height = targetHeight;
+  reduced.coverage.resize(static_cast<size_t>(targetWidth) * targetHeight);
+  const std::vector<long long> columns = BoxStarts(width, targetWidth);
+  const std::vector<long long> rowBoxes = BoxStarts(height, targetHeight);
+  std::vector<uint64_t> painted(static_cast<size_t>(targetWidth), 0);
+
+  // Read as bytes of 8-bit samples, the packed rows come with the bytes and the padding
+  // poppler reads for a mask of 1-bit samples, without one byte made for every sample.
+  CheckedRows rows(source, static_cast<int>((static_cast<long long>(width) + 7) / 8), 8, width, stopped);
+  int box = 0;
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* bits = rows.Next();
+    if (bits == nullptr) return std::nullopt;
+    for (int tx = 0; tx < targetWidth; ++tx) {
+      const long long ones = OnesIn(bits, columns[tx], columns[tx + 1]);
+      painted[tx] += static_cast<uint64_t>(invert ? ones : columns[tx + 1] - columns[tx] - ones);
+    }
+    if (y + 1 < rowBoxes[box + 1]) continue;
+    // The box's last row: its coverage rounded to the nearest step (in floating point,
+    // as a box of a mask as tall as poppler allows has too many samples to multiply).
+    unsigned char* out = reduced.coverage.data() + static_cast<size_t>(box) * targetWidth;
+    const double boxRows = static_cast<double>(rowBoxes[box + 1] - rowBoxes[box]);
+    for (int tx = 0; tx < targetWidth; ++tx) {
+      const double samples = boxRows * static_cast<double>(columns[tx + 1] - columns[tx]);
+      out[tx] = static_cast<unsigned char>(std::lround(static_cast<double>(painted[tx]) * 255 / samples));
+      painted[tx] = 0;
+    }
+    ++box;
+  }
   return reduced;
 }
 

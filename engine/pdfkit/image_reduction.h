@@ -1,5 +1,5 @@
-// An image averaged down to a smaller size, read a row at a time so that the reading
-// can be stopped.
+// An image or a stencil mask averaged down to a smaller size, read a row at a time so
+// that the reading can be stopped.
 #pragma once
 
 #include <functional>
@@ -28,5 +28,22 @@ struct ReducedImage {
 std::optional<ReducedImage> ReduceImage(Stream* source, int width, int height, GfxImageColorMap* colorMap,
                                         int targetWidth, int targetHeight,
                                         const std::function<bool()>& stopped);
+
+// A stencil mask's coverage: for each pixel the share of its box's samples that paint,
+// 0 (none) to 255 (all), top row first, no row padding.
+struct ReducedMask {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> coverage;
+};
+
+// Reads the `width` x `height` stencil mask in `source` (one bit a sample, each row
+// whole bytes, short data padded as poppler pads it; a sample paints when it is 0, or
+// 1 when `invert`) and averages it into `targetWidth` x `targetHeight` boxes (each
+// side at least 1 and at most the mask's own), the boxes starting where poppler's
+// scaling starts them. `stopped` is asked as by ReduceImage, with the same results.
+// Throws std::bad_alloc when the coverage does not fit in memory.
+std::optional<ReducedMask> ReduceMask(Stream* source, int width, int height, bool invert, int targetWidth,
+                                      int targetHeight, const std::function<bool()>& stopped);
 
 }  // namespace pdfkit

@@ -30,9 +30,14 @@ void DisplayPage(PDFDoc* doc, Page* page, OutputDev* out, double hDPI, double vD
   } else {
     out->dump();  // an empty page still sets up the device
   }
+  // poppler asks the abort check only after ten operators of one content stream, and an
+  // appearance stream often has fewer: the check is asked before each annotation.
   Annots* annots = page->getAnnots();
   if (!annots->getAnnots().empty()) {
-    for (Annot* annot : annots->getAnnots()) annot->draw(gfx.get(), printing);
+    for (Annot* annot : annots->getAnnots()) {
+      if (abortCheck != nullptr && abortCheck(abortData)) break;
+      annot->draw(gfx.get(), printing);
+    }
     out->dump();
   }
 }

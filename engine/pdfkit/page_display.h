@@ -18,7 +18,8 @@ struct PageSlice {
 // poppler's Page::displaySlice (no annotation filter, the document's own cross-reference
 // table) with the page's content streams read through StopAwareStream: once the abort
 // check says stop, the contents end at the next check interval even when no operator
-// comes, and the page's annotations are drawn as usual.
+// comes. The annotations are drawn as usual, the abort check asked before each: once it
+// says stop, the rest are left out.
 void DisplayPage(PDFDoc* doc, Page* page, OutputDev* out, double hDPI, double vDPI, int rotate,
                  bool useMediaBox, bool crop, const PageSlice& slice, bool printing, AbortCheck abortCheck,
                  void* abortData);

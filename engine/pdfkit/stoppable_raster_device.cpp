@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "Gfx.h"
@@ -9,6 +10,10 @@
 #include "Stream.h"
 #include "engine/pdfkit/image_reduction.h"
 #include "engine/pdfkit/stroke_pieces.h"
+#include "splash/Splash.h"
+#include "splash/SplashBitmap.h"
+#include "splash/SplashClip.h"
+#include "splash/SplashPattern.h"
 
 namespace pdfkit {
 
@@ -78,6 +83,41 @@ void StoppableRasterDevice::stroke(GfxState* state) {
   state->setPath(whole.release());
 }
 
+namespace {
+
+// The pixels along one side of an image, at least one and at most its samples.
+long long WithinSamples(double pixels, int samplesAlong) {
+  if (!std::isfinite(pixels) || pixels >= samplesAlong) return samplesAlong;
+  return std::max(1LL, static_cast<long long>(pixels));
+}
+
+// The pixels the sides of an image placed by `ctm` cover on the page.
+void CoveredPixels(const double* ctm, int width, int height, long long* w, long long* h) {
+  *w = WithinSamples(std::ceil(std::hypot(ctm[0], ctm[1])), width);
+  *h = WithinSamples(std::ceil(std::hypot(ctm[2], ctm[3])), height);
+}
+
+// The pixels from the one holding `a` through the one holding `b`.
+double PixelsSpanned(double a, double b) {
+  return std::floor(std::max(a, b)) - std::floor(std::min(a, b)) + 1;
+}
+
+// Whether a `samples` image is one to reduce to w x h pixels; if so, w and h are halved
+// until the reduced copy, at `bytesPerPixel`, fits the budget (an image spread far
+// beyond the page still gets one).
+bool WorthReducing(long long samples, long long bytesPerPixel, long long* w, long long* h) {
+  // (At most kSamplesPerPixel samples a pixel, put so that nothing overflows.)
+  constexpr long long kPerPixel = StoppableRasterDevice::kSamplesPerPixel;
+  if (*w * *h >= (samples + kPerPixel - 1) / kPerPixel) return false;
+  while (*w * *h * bytesPerPixel > RasterOutputDevice::kImageBudgetBytes) {
+    *w = (*w + 1) / 2;
+    *h = (*h + 1) / 2;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool StoppableRasterDevice::ReducesImage(GfxState* state, int width, int height, GfxImageColorMap* colorMap,
                                          const int* maskColors, int* targetWidth, int* targetHeight) const {
   const long long samples = static_cast<long long>(width) * height;
@@ -87,21 +127,10 @@ bool StoppableRasterDevice::ReducesImage(GfxState* state, int width, int height,
   if (PageRefused() || static_cast<long long>(width) * colorMap->getNumPixelComps() > kImageBudgetBytes ||
       (pageClamped && (width > kMaxPagePoints || height > kMaxPagePoints)))
     return false;
-  // The pixels the image's sides cover on the page, at least one and at most its samples.
-  const double* ctm = state->getCTM();
-  auto cover = [](double a, double b, int samplesAlong) {
-    const double pixels = std::ceil(std::hypot(a, b));
-    if (!std::isfinite(pixels) || pixels >= samplesAlong) return samplesAlong;
-    return std::max(1, static_cast<int>(pixels));
-  };
-  long long w = cover(ctm[0], ctm[1], width);
-  long long h = cover(ctm[2], ctm[3], height);
-  if (samples <= kSamplesPerPixel * w * h) return false;
-  // An image spread far beyond the page still gets a reduced copy within the budget.
-  while (w * h * 3 > kImageBudgetBytes) {
-    w = (w + 1) / 2;
-    h = (h + 1) / 2;
-  }
+  long long w = 0;
+  long long h = 0;
+  CoveredPixels(state->getCTM(), width, height, &w, &h);
+  if (!WorthReducing(samples, 3, &w, &h)) return false;
   *targetWidth = static_cast<int>(w);
   *targetHeight = static_cast<int>(h);
   return true;
@@ -131,6 +160,123 @@ void StoppableRasterDevice::drawImage(GfxState* state, Object* ref, Stream* str,
   GfxImageColorMap rgb(8, &defaultDecode, new GfxDeviceRGBColorSpace());
   RasterOutputDevice::drawImage(state, ref, &pixels, reduced->width, reduced->height, &rgb, interpolate,
                                 nullptr, false);
+}
+
+bool StoppableRasterDevice::ReducesMask(GfxState* state, int width, int height, int* targetWidth,
+                                        int* targetHeight) {
+  const long long samples = static_cast<long long>(width) * height;
+  if (samples <= kSamplesAtOnce) return false;
+  // Masks the base device leaves out stay with it, and so do masks poppler draws nothing
+  // of without reading them: no marks, an unusable or singular matrix, all clipped away.
+  if (PageRefused() || width > kImageBudgetBytes || state->getFillColorSpace()->isNonMarking() ||
+      !getSplash()->getFillPattern()->isStatic())
+    return false;
+  const double* ctm = state->getCTM();
+  if (!std::all_of(ctm, ctm + 6, [](double v) { return std::isfinite(v); }) ||
+      !(std::fabs(ctm[0] * ctm[3] - ctm[1] * ctm[2]) >= 0.000001))
+    return false;
+  const double xs[] = {ctm[4], ctm[0] + ctm[4], ctm[2] + ctm[4], ctm[0] + ctm[2] + ctm[4]};
+  const double ys[] = {ctm[5], ctm[1] + ctm[5], ctm[3] + ctm[5], ctm[1] + ctm[3] + ctm[5]};
+  const auto [xMin, xMax] = std::minmax_element(std::begin(xs), std::end(xs));
+  const auto [yMin, yMax] = std::minmax_element(std::begin(ys), std::end(ys));
+  const double left = std::floor(*xMin);
+  const double right = std::floor(*xMax);
+  const double top = std::floor(*yMin);
+  const double bottom = std::floor(*yMax);
+  // The mask's pixels wholly outside the clip's rectangle (clip paths lie within it).
+  SplashClip* clip = getSplash()->getClip();
+  if (!(right + 1 > clip->getXMin() && left < clip->getXMax() && bottom + 1 > clip->getYMin() &&
+        top < clip->getYMax()))
+    return false;
+  // poppler scales a mask to the pixels each of its sides spans, along the page's rows or
+  // columns, whichever are more; upright, at that size the coverage is laid as it is.
+  const double x0 = ctm[2] + ctm[4];
+  const double y0 = ctm[3] + ctm[5];
+  long long w =
+      WithinSamples(std::max(PixelsSpanned(x0, x0 + ctm[0]), PixelsSpanned(y0, y0 + ctm[1])), width);
+  long long h =
+      WithinSamples(std::max(PixelsSpanned(x0, x0 - ctm[2]), PixelsSpanned(y0, y0 - ctm[3])), height);
+  // The coverage, and the copy of it poppler lays (colour and coverage).
+  if (!WorthReducing(samples, 5, &w, &h)) return false;
+  *targetWidth = static_cast<int>(w);
+  *targetHeight = static_cast<int>(h);
+  return true;
+}
+
+void StoppableRasterDevice::drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height,
+                                          bool invert, bool interpolate, bool inlineImg) {
+  int targetWidth = 0;
+  int targetHeight = 0;
+  if (!ReducesMask(state, width, height, &targetWidth, &targetHeight)) {
+    RasterOutputDevice::drawImageMask(state, ref, str, width, height, invert, interpolate, inlineImg);
+    return;
+  }
+  std::optional<ReducedMask> reduced;
+  try {
+    reduced = ReduceMask(str, width, height, invert, targetWidth, targetHeight, [this] { return Stopped(); });
+  } catch (const std::bad_alloc&) {
+    // Left out, as poppler leaves out a mask it has no memory for; nothing was read yet,
+    // and an inline mask's data is skipped so the content stream goes on.
+    if (inlineImg) OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, true);
+    return;
+  }
+  if (reduced) DrawCoverage(state, *reduced);
+}
+
+namespace {
+
+// Bytes of one pixel of an image Splash draws in `mode` (poppler's own table of them is
+// not exported).
+int PixelBytes(SplashColorMode mode) {
+  switch (mode) {
+    case splashModeMono1:
+    case splashModeMono8:
+      return 1;
+    case splashModeRGB8:
+    case splashModeBGR8:
+      return 3;
+    case splashModeXBGR8:
+    case splashModeCMYK8:
+      return 4;
+    case splashModeDeviceN8:
+      return SPOT_NCOMPS + 4;
+  }
+  return static_cast<int>(splashMaxColorComps);
+}
+
+// Rows of a coverage in one colour, for Splash's image drawing.
+struct CoverageRows {
+  const ReducedMask* mask;
+  const unsigned char* colour;
+  int colourBytes;
+  int row = 0;
+
+  static bool Next(void* data, SplashColorPtr colourLine, unsigned char* alphaLine) {
+    auto* rows = static_cast<CoverageRows*>(data);
+    const int width = rows->mask->width;
+    for (int x = 0; x < width; ++x)
+      std::memcpy(colourLine + static_cast<ptrdiff_t>(x) * rows->colourBytes, rows->colour,
+                  rows->colourBytes);
+    std::memcpy(alphaLine, rows->mask->coverage.data() + static_cast<size_t>(rows->row) * width, width);
+    ++rows->row;
+    return true;
+  }
+};
+
+}  // namespace
+
+void StoppableRasterDevice::DrawCoverage(GfxState* state, const ReducedMask& mask) {
+  Splash* target = getSplash();
+  SplashColor colour = {};
+  target->getFillPattern()->getColor(0, 0, colour);
+  SplashColorMode mode = target->getBitmap()->getMode();
+  if (mode == splashModeMono1) mode = splashModeMono8;  // as poppler draws images there
+  // The image's unit square with its first row at the top, as poppler places a mask.
+  const double* ctm = state->getCTM();
+  SplashCoord matrix[6] = {ctm[0], ctm[1], -ctm[2], -ctm[3], ctm[2] + ctm[4], ctm[3] + ctm[5]};
+  CoverageRows rows{&mask, colour, PixelBytes(mode)};
+  // The coverage is laid as the colour's opacity, as poppler lays a scaled mask.
+  target->drawImage(&CoverageRows::Next, nullptr, &rows, mode, true, mask.width, mask.height, matrix, false);
 }
 
 }  // namespace pdfkit

@@ -7,6 +7,8 @@
 
 namespace pdfkit {
 
+struct ReducedMask;
+
 // RasterOutputDevice that asks the abort check inside drawing steps poppler carries out
 // in one call that can take minutes or hours:
 //  - a tiling-pattern fill that poppler's device declines (poppler then draws every
@@ -19,7 +21,14 @@ namespace pdfkit {
 //    samples for each pixel it covers, is read here a row at a time with the check
 //    asked between rows, averaged down to about the size it covers, and drawn at that
 //    size (poppler would scale it down to the same pixels from every sample, without
-//    a check). Images with a colour-key mask are drawn by poppler as they are.
+//    a check). Images with a colour-key mask are drawn by poppler as they are;
+//  - a stencil mask of as many samples is read the same way into its coverage (the
+//    share of each pixel's samples that paint) at the size poppler would scale it to,
+//    and the coverage is laid in the fill colour as poppler lays its scaled mask. Masks
+//    poppler draws nothing of without reading them stay with poppler;
+//  - once the check has said stop, a form XObject about to start is left out: poppler
+//    asks its check only every ten operators of one content stream, so a form of a few
+//    operators drawn thousands of times, each drawing another, never asks it.
 // Smaller steps are drawn exactly as poppler draws them. Once the check has said stop,
 // the rest of the step is left out (the page is given up anyway).
 class StoppableRasterDevice : public RasterOutputDevice {
@@ -42,6 +51,12 @@ class StoppableRasterDevice : public RasterOutputDevice {
   void stroke(GfxState* state) override;
   void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colorMap,
                  bool interpolate, const int* maskColors, bool inlineImg) override;
+  void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
+                     bool interpolate, bool inlineImg) override;
+  // poppler asks useDrawForm before each form XObject it draws: true once stopped, and
+  // drawForm then leaves the form out.
+  bool useDrawForm() override { return Stopped(); }
+  void drawForm(Ref /*id*/) override {}
 
  private:
   bool Stopped() const { return abortCheck_ != nullptr && abortCheck_(abortData_); }
@@ -54,6 +69,11 @@ class StoppableRasterDevice : public RasterOutputDevice {
   // Whether drawImage reduces this image itself rather than handing it to poppler.
   bool ReducesImage(GfxState* state, int width, int height, GfxImageColorMap* colorMap, const int* maskColors,
                     int* targetWidth, int* targetHeight) const;
+  // Whether drawImageMask reduces this stencil mask itself rather than handing it to
+  // poppler, and to which size.
+  bool ReducesMask(GfxState* state, int width, int height, int* targetWidth, int* targetHeight);
+  // Lays `mask` over the image's place in the current fill colour.
+  void DrawCoverage(GfxState* state, const ReducedMask& mask);
 
   AbortCheck abortCheck_;
   void* abortData_;

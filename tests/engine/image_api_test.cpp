@@ -534,11 +534,15 @@ int StopWhenAsked() {
 
 // Pages on which one of poppler's drawing steps would run for minutes or hours without
 // asking its abort check: the cancel query is still asked inside that step, and the page
-// ends cancelled with nothing written. (Without the stop these pages do not end in any
-// reasonable time; the test's time limit stands for the hang.)
+// ends cancelled within seconds, with nothing written. The steps:
+// operands without an operator, a fill of a billion tiles, an image and a stencil mask of
+// many gigasamples, a stroke of millions of dashes, 9000 annotations of one operator each,
+// a thousand million nested forms of two operators each.
 TEST(ImageApi, StopEndsPagesWhosePopplerStepNeverChecks) {
+  using Clock = std::chrono::steady_clock;
   for (const char* fixture :
-       {"garbage-content.pdf", "tiny-step-tiling.pdf", "huge-image.pdf", "dense-dash.pdf"}) {
+       {"garbage-content.pdf", "tiny-step-tiling.pdf", "huge-image.pdf", "dense-dash.pdf", "huge-mask.pdf",
+        "many-annotations.pdf", "nested-small-forms.pdf"}) {
     const std::string path = FixturePath(fixture);
     FENWOLDE_REQUIRE_FILE(path);
     TempDir dir;
@@ -547,7 +551,9 @@ TEST(ImageApi, StopEndsPagesWhosePopplerStepNeverChecks) {
     ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, dir.path().c_str(), 0, nullptr);
     ImgSetOption(h, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&StopWhenAsked), nullptr);
     g_asks = 0;
+    const Clock::time_point start = Clock::now();
     EXPECT_EQ(ImgConvertPage(h, 1, nullptr), IMG_ERR_CANCELLED) << fixture;
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << fixture;
     EXPECT_GE(g_asks.load(), 1) << fixture;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << fixture;
     EXPECT_EQ(ImgCloseDocument(h), IMG_OK);

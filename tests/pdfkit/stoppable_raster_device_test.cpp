@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GfxState.h"
 #include "GlobalParams.h"
@@ -12,6 +15,7 @@
 #include "SplashOutputDev.h"
 #include "Stream.h"
 #include "engine/pdfkit/image_reduction.h"
+#include "engine/pdfkit/pdf_document.h"
 #include "engine/pdfkit/stroke_pieces.h"
 #include "splash/SplashBitmap.h"
 #include "support/pdf_writer.h"
@@ -21,6 +25,8 @@
 namespace pdfkit {
 namespace {
 
+using fenwolde::test::CorpusPath;
+using fenwolde::test::FixturePath;
 using fenwolde::test::TempDir;
 
 class StoppableRasterDeviceTest : public testing::Test {
@@ -237,6 +243,127 @@ TEST_F(StoppableRasterDeviceTest, ReduceImageAveragesBoxesAndStops) {
   int asks = 0;
   EXPECT_FALSE(ReduceImage(&wideStream, 1 << 16, 2, &grey, 1, 1, [&] { return ++asks == 2; }).has_value());
   EXPECT_EQ(asks, 2);
+}
+
+// A stencil mask's coverage: boxes start where poppler's scaling starts them, short data
+// is padded as poppler pads it (with set bits), and the check ends the reading.
+TEST_F(StoppableRasterDeviceTest, ReduceMaskAveragesCoverageAndStops) {
+  // 10 x 3 samples, two bytes a row. Columns fall into boxes of 3, 3 and 4 samples, rows
+  // into boxes of 1 and 2 (the boxes start at 0, 3, 6 and at 0, 1).
+  const unsigned char bits[] = {
+      0b11100000, 0b00000000,  // 111 000 0000
+      0b00011111, 0b11000000,  // 000 111 1111
+      0b00011011, 0b00000000,  // 000 110 1100
+  };
+  struct Case {
+    size_t bytes;
+    bool invert;  // set bits paint
+    std::vector<unsigned char> coverage;
+  };
+  const Case cases[] = {
+      // Clear bits paint: 0/3, 3/3, 4/4; 6/6, 1/6 (42.5), 2/8 (63.75).
+      {sizeof bits, false, {0, 255, 255, 255, 43, 64}},
+      {sizeof bits, true, {255, 0, 0, 0, 213, 191}},
+      // The last row is missing: read as all set, so 3/6 (127.5), 0/6, 0/8.
+      {4, false, {0, 255, 255, 128, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    MemStream stream(reinterpret_cast<const char*>(bits), 0, static_cast<Goffset>(c.bytes), Object(objNull));
+    const std::optional<ReducedMask> reduced =
+        ReduceMask(&stream, 10, 3, c.invert, 3, 2, [] { return false; });
+    ASSERT_TRUE(reduced.has_value());
+    EXPECT_EQ(reduced->width, 3);
+    EXPECT_EQ(reduced->height, 2);
+    EXPECT_EQ(reduced->coverage, c.coverage) << c.bytes << " bytes, invert " << c.invert;
+  }
+
+  // Rows of many samples are read with the check between them.
+  std::vector<unsigned char> wide(size_t{1} << 14, 0);
+  MemStream wideStream(reinterpret_cast<const char*>(wide.data()), 0, wide.size(), Object(objNull));
+  int asks = 0;
+  EXPECT_FALSE(ReduceMask(&wideStream, 1 << 16, 2, false, 1, 1, [&] { return ++asks == 2; }).has_value());
+  EXPECT_EQ(asks, 2);
+}
+
+// The page drawn by poppler (its page display, its device) and by ours with the abort
+// check asked throughout and never saying stop.
+struct DrawnBoth {
+  std::vector<unsigned char> poppler;
+  std::vector<unsigned char> ours;
+  int asks = 0;
+};
+
+bool CountAsk(void* data) {
+  ++*static_cast<int*>(data);
+  return false;
+}
+
+std::vector<unsigned char> PageBytes(RasterOutputDevice& device) {
+  SplashBitmap* page = device.PageRaster();
+  if (page == nullptr) return {};
+  return {page->PageBmpImage(), page->PageBmpImage() + page->PageBmpSize()};
+}
+
+DrawnBoth DrawBoth(const std::string& path, int page, double dpi) {
+  CPdfDocument document(std::make_unique<GooString>(path.c_str()), nullptr, nullptr);
+  DrawnBoth drawn;
+  if (!document.IsOk()) return drawn;
+  SplashColor white = {255, 255, 255};
+  RasterOutputDevice plain(splashModeBGR8, 1, false, white, true, true);
+  StoppableRasterDevice ours(splashModeBGR8, 1, false, white, true, true, {}, &CountAsk, &drawn.asks);
+  plain.attachDocument(document.GetPdfDoc());
+  ours.attachDocument(document.GetPdfDoc());
+  document.GetPdfDoc()->displayPage(&plain, page, dpi, dpi, 0, false, true, true);
+  document.DrawPage(&ours, page, dpi, dpi, 0, false, true, true, &CountAsk, &drawn.asks);
+  drawn.poppler = PageBytes(plain);
+  drawn.ours = PageBytes(ours);
+  return drawn;
+}
+
+// With no stop asked for, pages come out byte for byte as poppler draws them, though the
+// checks are asked: 9000 annotations (checked before each), a stencil mask of exactly as
+// many samples as poppler still reads itself, and real pages of annotations, form fields,
+// transparency groups, optional content, images and Type 3 text.
+TEST_F(StoppableRasterDeviceTest, PagesWithoutAStopDrawAsPopplerDrawsThem) {
+  struct Case {
+    std::string path;
+    int page;
+    double dpi;
+    int asksAtLeast;
+  };
+  const Case cases[] = {
+      {FixturePath("many-annotations.pdf"), 1, 9, 9000},
+      {FixturePath("threshold-masks.pdf"), 2, 72, 0},
+      {CorpusPath("pdfium-annotation_stamp_with_ap.pdf"), 1, 72, 0},
+      {CorpusPath("pdfjs-prefilled_f1040.pdf"), 1, 72, 0},
+      {CorpusPath("pdfjs-transparency_group.pdf"), 1, 72, 0},
+      {CorpusPath("pdfjs-visibility_expressions.pdf"), 1, 72, 0},
+      {CorpusPath("pdfjs-tracemonkey.pdf"), 2, 72, 0},
+      {CorpusPath("pdfjs-simpletype3font.pdf"), 1, 150, 0},
+  };
+  for (const Case& c : cases) {
+    FENWOLDE_REQUIRE_FILE(c.path);
+    const DrawnBoth drawn = DrawBoth(c.path, c.page, c.dpi);
+    ASSERT_FALSE(drawn.poppler.empty()) << c.path;
+    EXPECT_GE(drawn.asks, c.asksAtLeast) << c.path;
+    EXPECT_TRUE(drawn.ours == drawn.poppler) << c.path << " page " << c.page;
+  }
+}
+
+// Stencil masks just past that size are read and averaged here (the check asked while
+// they are read) and look as poppler draws them: upright, and upside down and inverted,
+// each colour channel within one step of poppler's.
+TEST_F(StoppableRasterDeviceTest, MasksPastThresholdLookAsPopplerDrawsThem) {
+  const std::string path = FixturePath("threshold-masks.pdf");
+  FENWOLDE_REQUIRE_FILE(path);
+  const DrawnBoth drawn = DrawBoth(path, 1, 72);
+  ASSERT_FALSE(drawn.poppler.empty());
+  ASSERT_EQ(drawn.ours.size(), drawn.poppler.size());
+  EXPECT_GT(drawn.asks, 1000) << "the masks were read here";
+  int largest = 0;
+  for (size_t i = SplashBitmap::kHeaderSize; i < drawn.poppler.size(); ++i)
+    largest = std::max(largest, std::abs(int{drawn.ours[i]} - int{drawn.poppler[i]}));
+  EXPECT_LE(largest, 1);
 }
 
 }  // namespace

@@ -131,22 +131,28 @@ TEST(TextJobRun, Utf8PasswordsOpenLatin1EncryptedDocuments) {
 std::atomic<int> g_asks{0};
 int StopFromSecondAsk() { return ++g_asks >= 2 ? 2 : 0; }
 
-// A page of two gigabytes of operands and not one operator: poppler's parser never asks
-// its abort check, but the content stream ends once the query says stop. (Without that the
-// run does not end in any reasonable time; the test's time limit stands for the hang.)
-TEST(TextJobRun, StopEndsContentWithoutOperators) {
-  const std::string pdf = FixturePath("garbage-content.pdf");
-  FENWOLDE_REQUIRE_FILE(pdf);
-  fenwolde::test::TempDir dir;
-  const std::string text = dir.File("garbage.txt");
-  Job job = NewJob(pdf, text);
-  ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr,
-                         reinterpret_cast<intptr_t>(&StopFromSecondAsk), 0),
-            1);
-  g_asks = 0;
-  EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED);
-  EXPECT_GE(g_asks.load(), 2);
-  EXPECT_FALSE(std::filesystem::exists(text));
+// Pages on which poppler never asks its abort check: two gigabytes of operands and not one
+// operator (the content stream ends once the query says stop), and a thousand million
+// nested forms of two operators each (forms not yet begun are left out once it says stop).
+// Without that each run takes minutes; with it, it ends within seconds.
+TEST(TextJobRun, StopEndsPagesWhosePopplerStepNeverChecks) {
+  using Clock = std::chrono::steady_clock;
+  for (const char* fixture : {"garbage-content.pdf", "nested-small-forms.pdf"}) {
+    const std::string pdf = FixturePath(fixture);
+    FENWOLDE_REQUIRE_FILE(pdf);
+    fenwolde::test::TempDir dir;
+    const std::string text = dir.File("page.txt");
+    Job job = NewJob(pdf, text);
+    ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr,
+                           reinterpret_cast<intptr_t>(&StopFromSecondAsk), 0),
+              1);
+    g_asks = 0;
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED) << fixture;
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << fixture;
+    EXPECT_GE(g_asks.load(), 2) << fixture;
+    EXPECT_FALSE(std::filesystem::exists(text)) << fixture;
+  }
 }
 
 // A Stop button pressed a while after the job started: 2 from the deadline on.
