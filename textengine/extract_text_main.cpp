@@ -138,9 +138,10 @@ int Extract(const DriverOptions& options, const std::string& pdfFile, const char
 
   if (options.htmlMeta) output.Write("</pre>\n</body>\n</html>\n");
   const bool written = output.Close();
-  // Asked once more right before the text takes its name: poppler walks some pages (forms
-  // inside forms of a few operators each) without ever asking the abort check, and a run
-  // stopped on one must not put its file over an earlier one when the page ends.
+  // Asked once more right before the text takes its name: poppler reads some content to
+  // its end without asking the abort check (a form's content of operands and no operator),
+  // and a run stopped on such a page must not put its file over an earlier one when the
+  // page ends.
   if (stop.Asked()) return TXT_EXIT_CANCELLED;
   if (!written || !output.Commit()) return TXT_EXIT_OUTPUT;
   return TXT_EXIT_OK;

@@ -622,11 +622,11 @@ TEST_F(BatchTest, StopLetsGoOfAPageThatDoesNotGiveWay) {
   }
 }
 
-// Stop on a text re-run whose page poppler walks to its end without asking the abort check
-// (forms inside forms): the row reads "Aborted" at once and the window lets go of the page;
-// when the page ends later, the text file of the earlier run keeps its bytes, also after the
-// window has closed, and no temporary file is left. (Should the page learn to give way, the
-// outcome is the same.)
+// Stop on a text re-run whose page runs on (a form of operands without an operator, which
+// poppler reads to its end for about two seconds without asking the abort check): the row
+// reads "Aborted" at once and the window lets go of the page while it still runs; when the
+// page ends as if never stopped, the text file of the earlier run keeps its bytes, also
+// after the window has closed, and no temporary file is left.
 TEST_F(BatchTest, TextReRunStoppedOnAPageThatRunsOnKeepsTheEarlierFile) {
   const std::string nestedForms = fenwolde::test::FixturePath("nested-forms.pdf");
   FENWOLDE_REQUIRE_FILE(nestedForms);
@@ -636,19 +636,21 @@ TEST_F(BatchTest, TextReRunStoppedOnAPageThatRunsOnKeepsTheEarlierFile) {
   std::ofstream(Docs() + "/nested.txt", std::ios::binary) << "earlier text\n";
   CConvertDlg dlg;
   dlg.Create();
+  dlg.show();
   dlg.AddPdfFile(Docs() + "/nested.pdf");
   ChooseFormat(dlg, "Text Files(*.txt)");
   Click(dlg, IDC_START);
   ASSERT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Converting..."; }));
-  WaitUntil([] { return false; }, 500);  // well inside the page
+  WaitUntil([] { return false; }, 200);  // inside the page
   Click(dlg, IDC_START);                 // Stop
   EXPECT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Aborted"; }, 1000))
       << RowText(dlg, 0, 3).toStdString();
   ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
-  dlg.show();
+  EXPECT_TRUE(dlg.IsWorkerRunning()) << "the page gave way";
+  EXPECT_TRUE(dlg.GetDlgItem(IDC_STOP_STATUS)->isVisible()) << "the window did not let go of the page";
   EXPECT_TRUE(dlg.close());
 
-  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }, 600000));
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }));
   EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
   EXPECT_EQ(fenwolde::test::ReadFileBytes(Docs() + "/nested.txt"), "earlier text\n");
   EXPECT_EQ(FilesIn(Docs()), (std::vector<std::string>{"nested.pdf", "nested.txt"})) << "no temporary file";

@@ -601,22 +601,25 @@ int StopFromDeadline() {
 
 }  // namespace
 
-// Forms inside forms of a few operators each: poppler draws the page to its end without
-// asking the abort check, so a stop asked for half a second in comes too late to end it.
-// The page is stopped all the same: the page file, or the merged file it would have begun,
-// leaves the earlier file of its name as it was, and no temporary file is left. (Should the
-// page learn to give way, the outcome is the same.)
+// A form whose content is operands without an operator, begun before the stop: poppler
+// reads it to its end without asking the abort check (about two seconds), so a stop asked
+// for 200 ms in comes while the page runs on, and the page then ends as if never stopped.
+// It is given up all the same: the page file, or the merged file it would have begun,
+// leaves the earlier file of its name as it was, and no temporary file is left.
 TEST(ImageApi, StopOnAPageThatRunsOnKeepsTheEarlierFile) {
+  using Clock = std::chrono::steady_clock;
   const std::string pdf = FixturePath("nested-forms.pdf");
   FENWOLDE_REQUIRE_FILE(pdf);
   for (const bool merged : {false, true}) {
     TempDir dir;
     const std::string name = merged ? "nested-forms.tif" : "nested-forms_001.png";
     std::ofstream(dir.File(name), std::ios::binary) << "earlier image\n";
-    g_stopAt = (std::chrono::steady_clock::now() + std::chrono::milliseconds(500)).time_since_epoch().count();
+    const Clock::time_point stopAt = Clock::now() + std::chrono::milliseconds(200);
+    g_stopAt = stopAt.time_since_epoch().count();
     EXPECT_EQ(ConvertPages(pdf, dir.path(), merged, {1}, &StopFromDeadline),
               std::vector<int>{IMG_ERR_CANCELLED})
         << name;
+    EXPECT_GT(Clock::now() - stopAt, std::chrono::milliseconds(500)) << name << ": the page gave way";
     EXPECT_EQ(fenwolde::test::ReadFileBytes(dir.File(name)), "earlier image\n") << name;
     EXPECT_EQ(fenwolde::test::NamesIn(dir.path()), std::vector<std::string>{name})
         << name << ": a temporary file was left";

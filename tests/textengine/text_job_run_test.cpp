@@ -161,11 +161,13 @@ int StopFromDeadline() {
   return std::chrono::steady_clock::now().time_since_epoch().count() >= g_stopAt.load() ? 2 : 0;
 }
 
-// Forms inside forms of a few operators each: poppler walks the page to its end without
-// asking the abort check, so a stop asked for half a second in comes too late to end it.
+// A form whose content is operands without an operator, begun before the stop: poppler
+// reads it to its end without asking the abort check (about two seconds), so a stop asked
+// for 200 ms in comes while the page runs on, and the page then ends as if never stopped.
 // The run is stopped all the same: no text file takes the earlier one's place, and no
-// temporary file is left. (Should the page learn to give way, the outcome is the same.)
+// temporary file is left.
 TEST(TextJobRun, StopOnAPageThatRunsOnKeepsTheEarlierFile) {
+  using Clock = std::chrono::steady_clock;
   const std::string pdf = FixturePath("nested-forms.pdf");
   FENWOLDE_REQUIRE_FILE(pdf);
   fenwolde::test::TempDir dir;
@@ -175,8 +177,10 @@ TEST(TextJobRun, StopOnAPageThatRunsOnKeepsTheEarlierFile) {
   ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr,
                          reinterpret_cast<intptr_t>(&StopFromDeadline), 0),
             1);
-  g_stopAt = (std::chrono::steady_clock::now() + std::chrono::milliseconds(500)).time_since_epoch().count();
+  const Clock::time_point stopAt = Clock::now() + std::chrono::milliseconds(200);
+  g_stopAt = stopAt.time_since_epoch().count();
   EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED);
+  EXPECT_GT(Clock::now() - stopAt, std::chrono::milliseconds(500)) << "the page gave way";
   EXPECT_EQ(fenwolde::test::ReadFileBytes(text), "earlier text\n");
   EXPECT_EQ(fenwolde::test::NamesIn(dir.path()), std::vector<std::string>{"nested.txt"})
       << "a temporary file was left";
