@@ -635,9 +635,7 @@ std::string g_finishedBytes;
 // Says stop only once a file in the folder holds the finished page: the page is encoded in
 // full and waits to be kept, and this is the last question before it is.
 int StopOnceThePageIsFinished() {
-  for (const auto& entry : std::filesystem::directory_iterator(g_watchedFolder))
-    if (fenwolde::test::ReadFileBytes(entry.path()) == g_finishedBytes) return 2;
-  return 0;
+  return fenwolde::test::SomeFileHolds(g_watchedFolder, g_finishedBytes) ? 2 : 0;
 }
 
 }  // namespace

@@ -38,4 +38,11 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
+bool SomeFileHolds(const std::string& folder, const std::string& bytes) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (ReadFileBytes(entry.path()) == bytes) return true;
+  return false;
+}
+
 }  // namespace fenwolde::test

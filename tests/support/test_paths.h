@@ -25,6 +25,9 @@ std::string ReadFileBytes(const std::string& path);
 // none when it cannot be read.
 std::vector<std::string> NamesIn(const std::string& folder);
 
+// Whether a file in `folder` holds exactly `bytes`; false when the folder cannot be read.
+bool SomeFileHolds(const std::string& folder, const std::string& bytes);
+
 }  // namespace fenwolde::test
 
 // Skips the current test when a corpus or fixture file is missing, naming it.

@@ -193,9 +193,7 @@ std::string g_finishedText;
 // Says stop only once a file in the folder holds the finished text: it waits under its
 // temporary name, and this is the last question before it takes its name.
 int StopOnceTheTextIsFinished() {
-  for (const auto& entry : std::filesystem::directory_iterator(g_watchedFolder))
-    if (fenwolde::test::ReadFileBytes(entry.path()) == g_finishedText) return 2;
-  return 0;
+  return fenwolde::test::SomeFileHolds(g_watchedFolder, g_finishedText) ? 2 : 0;
 }
 
 // A stop asked for after the last page, while the text is written out, still keeps the text
