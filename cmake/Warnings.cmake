@@ -14,3 +14,14 @@ if(FENWOLDE_SANITIZE OR FENWOLDE_FUZZ)
   add_compile_options(-fsanitize=${sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer for the engine layers (the window is left out: Qt is not built for it).
+# poppler and the other libraries are not instrumented, so only the accesses of our own
+# code and the calls the runtime intercepts (allocation, locks, memory copies) are seen.
+if(FENWOLDE_TSAN)
+  if(FENWOLDE_SANITIZE OR FENWOLDE_FUZZ)
+    message(FATAL_ERROR "FENWOLDE_TSAN cannot be combined with FENWOLDE_SANITIZE or FENWOLDE_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
 #include <new>
 #include <utility>
 
 #include "Page.h"
-#include "engine/pdfkit/kit_config.h"
 #include "engine/pdfkit/pdf_document.h"
 #include "engine/pdfkit/raster_output_device.h"
 #include "engine/pdfkit/stoppable_raster_device.h"
@@ -15,15 +13,6 @@
 
 namespace engine {
 namespace {
-
-// The renderers alive and the configuration file's settings they share: read when the
-// first of them is made, dropped with the last.
-std::mutex& RenderersLock() {
-  static auto* lock = new std::mutex;  // never destroyed: a renderer may go as the process ends
-  return *lock;
-}
-int instanceCount = 0;
-std::weak_ptr<const pdfkit::KitConfig> sharedConfig;
 
 std::unique_ptr<GooString> KitString(const char* text) {
   return text ? std::make_unique<GooString>(text) : nullptr;
@@ -51,26 +40,9 @@ bool IsQuarterTurn(int rotate) { return rotate == 90 || rotate == 270; }
 
 }  // namespace
 
-CPageRenderer::CPageRenderer() {
-  std::lock_guard lock(RenderersLock());
-  config_ = sharedConfig.lock();
-  if (!config_) {
-    config_ = std::make_shared<const pdfkit::KitConfig>(pdfkit::LoadKitConfig());
-    sharedConfig = config_;
-  }
-  ++instanceCount;
-}
+CPageRenderer::CPageRenderer() : config_(pdfkit::LoadKitConfig()) {}
 
-CPageRenderer::~CPageRenderer() {
-  Close();
-  std::lock_guard lock(RenderersLock());
-  --instanceCount;
-}
-
-int CPageRenderer::GetInstanceCount() {
-  std::lock_guard lock(RenderersLock());
-  return instanceCount;
-}
+CPageRenderer::~CPageRenderer() { Close(); }
 
 OpenResult CPageRenderer::Open(const char* path, const char* ownerPassword, const char* userPassword) {
   Close();
@@ -84,7 +56,7 @@ OpenResult CPageRenderer::Open(const char* path, const char* ownerPassword, cons
     }
     SplashColor paper = {255, 255, 255};
     std::unique_ptr<pdfkit::RasterOutputDevice> device = std::make_unique<pdfkit::StoppableRasterDevice>(
-        splashModeBGR8, 1, false, paper, true, true, *config_, AbortCheck, this);
+        splashModeBGR8, 1, false, paper, true, true, config_, AbortCheck, this);
     device->attachDocument(document->GetPdfDoc());
     document_ = std::move(document);
     device_ = std::move(device);

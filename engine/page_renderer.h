@@ -5,12 +5,12 @@
 #include <functional>
 #include <memory>
 
+#include "engine/pdfkit/kit_config.h"
 #include "engine/pdfkit/kit_globals_hold.h"
 
 namespace pdfkit {
 class CPdfDocument;
 class RasterOutputDevice;
-struct KitConfig;
 }  // namespace pdfkit
 
 namespace engine {
@@ -34,10 +34,9 @@ enum class OpenResult {
 // the zoom and resolution of the next render, and the last rendered page.
 //
 // Every renderer holds the kit's shared set-up (pdfkit::KitGlobalsHold) for its whole
-// life, and the renderers alive at once share one reading of the configuration file, made
-// by the first and dropped with the last. Both are counted under locks, so a renderer may
-// be made and destroyed on any thread while a text job runs on another; each renderer is
-// used by one thread at a time.
+// life, and reads the configuration file once, when it is made. A renderer may be made and
+// destroyed on any thread while a text job runs on another; each renderer is used by one
+// thread at a time.
 // Failures are reported by return values; nothing throws.
 class CPageRenderer {
  public:
@@ -91,9 +90,6 @@ class CPageRenderer {
   // page's measured height and its height the measured width (smaller for the size limit).
   bool IsRasterTurned() const { return rasterTurned_; }
 
-  // Renderers alive in the process.
-  static int GetInstanceCount();
-
  private:
   void UpdateScale();
   // poppler's abort check: asks the stop query until it once says stop, then keeps
@@ -102,7 +98,7 @@ class CPageRenderer {
 
   // Declared first: the set-up outlives the document and the device.
   pdfkit::KitGlobalsHold globals_;
-  std::shared_ptr<const pdfkit::KitConfig> config_;
+  const pdfkit::KitConfig config_;  // before the device, which reads it
   std::unique_ptr<pdfkit::CPdfDocument> document_;
   std::unique_ptr<pdfkit::RasterOutputDevice> device_;
   int zoom_ = 100;

@@ -326,22 +326,19 @@ TEST(PageRendererTest, EachPageIsDrawnAnewAtItsOwnSize) {
   EXPECT_EQ(page3.Pixel(60, 135), kBlack);
 }
 
-TEST(PageRendererTest, RenderersAliveTogetherShareOneConfiguration) {
-  ASSERT_EQ(CPageRenderer::GetInstanceCount(), 0);
+TEST(PageRendererTest, RenderersAliveTogetherShareTheKitSetUp) {
   ASSERT_EQ(globalParams, nullptr);
   auto first = std::make_unique<CPageRenderer>();
   GlobalParams* shared = globalParams.get();
   ASSERT_NE(shared, nullptr);
   auto second = std::make_unique<CPageRenderer>();
   EXPECT_EQ(globalParams.get(), shared);
-  EXPECT_EQ(CPageRenderer::GetInstanceCount(), 2);
   ASSERT_EQ(second->Open(FixturePath("three-pages.pdf").c_str(), nullptr, nullptr), OpenResult::Opened);
   first.reset();
   EXPECT_EQ(globalParams.get(), shared) << "still in use by the second renderer";
   EXPECT_EQ(second->RenderPage(1), true);
   second.reset();
   EXPECT_EQ(globalParams, nullptr);
-  EXPECT_EQ(CPageRenderer::GetInstanceCount(), 0);
 }
 
 TEST(PageRendererTest, HostileAndDamagedFilesGiveResultCodes) {

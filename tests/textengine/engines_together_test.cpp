@@ -1,10 +1,13 @@
-// The two engines on two threads at once, as the window uses them when it probes a file
-// through the image interface while a worker still runs a text job: both share poppler's
-// process-wide set-up, and neither may crash nor change what the other writes.
+// The two engines on two threads at once, as their interfaces allow a caller to use them: a
+// text job on one thread, image handles on another. Both share poppler's process-wide
+// set-up and whatever poppler makes once for the whole process, and neither may crash nor
+// change what the other writes. The ThreadSanitizer build runs these tests too.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,32 +21,74 @@
 namespace {
 
 using fenwolde::test::CorpusPath;
+using fenwolde::test::FixturePath;
 using fenwolde::test::ReadFileBytes;
 using fenwolde::test::ScopedEnvironment;
 using fenwolde::test::TempDir;
 
-// The text of a few pages of a long manual.
-int RunTextJob(const std::string& textFile) {
+// The text of pages first..last of `pdf`.
+int RunTextJob(const std::string& pdf, int first, int last, const std::string& textFile) {
   TxtJob* job = TxtCreateJob();
   if (!job) return -1;
-  TxtSetOption(job, TXT_OPT_INPUT_FILE, CorpusPath("deb-R-intro.pdf").c_str(), 0, 0);
+  TxtSetOption(job, TXT_OPT_INPUT_FILE, pdf.c_str(), 0, 0);
   TxtSetOption(job, TXT_OPT_OUTPUT_FILE, textFile.c_str(), 0, 0);
-  TxtSetOption(job, TXT_OPT_PAGE_RANGE, nullptr, 2, 4);
+  TxtSetOption(job, TXT_OPT_PAGE_RANGE, nullptr, first, last);
   const int code = TxtRunJob(job);
   TxtFreeJob(job);
   return code;
 }
 
-// Opens a paper with text, figures and embedded fonts, writes its first page as
-// folder/name.png and closes it again.
-int ConvertImagePage(const std::string& folder, const std::string& name) {
-  const ImgHandle handle = ImgLoadDocument(CorpusPath("pdfjs-tracemonkey.pdf").c_str(), nullptr, nullptr);
+// Opens `pdf`, writes its first page as folder/name.png and closes it again.
+int ConvertImagePage(const std::string& pdf, const std::string& folder, const std::string& name) {
+  const ImgHandle handle = ImgLoadDocument(pdf.c_str(), nullptr, nullptr);
   if (handle <= 0) return static_cast<int>(handle);
   ImgSetOption(handle, IMG_OPT_OUTPUT_FOLDER, folder.c_str(), 0, nullptr);
   ImgSetOption(handle, IMG_OPT_FORMAT, nullptr, IMG_FMT_PNG, nullptr);
   const int code = ImgConvertPage(handle, 1, name.c_str());
   ImgCloseDocument(handle);
   return code;
+}
+
+// Both engines' first pages in a process, begun at one instant: nothing before them has
+// made what poppler makes lazily for every page (its colour profiles, among others), so
+// both threads reach it together. One small document on both sides brings them there at
+// the same moment. Each round runs in a fresh process of its own (the death-test style
+// that starts the test binary anew), and the files are compared with ones written alone
+// only after the two threads, so no round is warmed up.
+TEST(EnginesTogether, FirstPagesOfBothEnginesBegunAtOneInstant) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string pdf = FixturePath("three-pages.pdf");
+  FENWOLDE_REQUIRE_FILE(pdf);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EXIT(
+        {
+          bool same = false;
+          {
+            TempDir dir;
+            std::latch start(2);
+            int textCode = -1;
+            int imageCode = -1;
+            std::thread text([&] {
+              start.arrive_and_wait();
+              textCode = RunTextJob(pdf, 1, 1, dir.File("together.txt"));
+            });
+            std::thread image([&] {
+              start.arrive_and_wait();
+              imageCode = ConvertImagePage(pdf, dir.path(), "together");
+            });
+            text.join();
+            image.join();
+            same = textCode == TXT_EXIT_OK && imageCode == IMG_OK &&
+                   RunTextJob(pdf, 1, 1, dir.File("alone.txt")) == TXT_EXIT_OK &&
+                   ConvertImagePage(pdf, dir.path(), "alone") == IMG_OK &&
+                   ReadFileBytes(dir.File("together.txt")) == ReadFileBytes(dir.File("alone.txt")) &&
+                   ReadFileBytes(dir.File("together.png")) == ReadFileBytes(dir.File("alone.png"));
+          }
+          std::_Exit(same ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "round " << round;
+  }
 }
 
 TEST(EnginesTogether, TextJobsBesideImageHandlesWriteWhatEachWritesAlone) {
@@ -56,9 +101,14 @@ TEST(EnginesTogether, TextJobsBesideImageHandlesWriteWhatEachWritesAlone) {
   }
   ScopedEnvironment environment;
   environment.Set("HOME", dir.path());
+  // The text of a few pages of a long manual; a paper with text, figures and embedded fonts.
+  const std::string manual = CorpusPath("deb-R-intro.pdf");
+  const std::string paper = CorpusPath("pdfjs-tracemonkey.pdf");
+  auto textJob = [&](const std::string& textFile) { return RunTextJob(manual, 2, 4, textFile); };
+  auto imagePage = [&](const std::string& name) { return ConvertImagePage(paper, dir.path(), name); };
 
-  ASSERT_EQ(RunTextJob(dir.File("alone.txt")), TXT_EXIT_OK);
-  ASSERT_EQ(ConvertImagePage(dir.path(), "alone"), IMG_OK);
+  ASSERT_EQ(textJob(dir.File("alone.txt")), TXT_EXIT_OK);
+  ASSERT_EQ(imagePage("alone"), IMG_OK);
   const std::string aloneText = ReadFileBytes(dir.File("alone.txt"));
   const std::string aloneImage = ReadFileBytes(dir.File("alone.png"));
   ASSERT_FALSE(aloneText.empty());
@@ -72,13 +122,13 @@ TEST(EnginesTogether, TextJobsBesideImageHandlesWriteWhatEachWritesAlone) {
   std::vector<int> imageCodes;
   std::thread images([&] {
     while (imagesDone < kLeastImages || !textDone) {
-      imageCodes.push_back(ConvertImagePage(dir.path(), "beside" + std::to_string(imagesDone.load())));
+      imageCodes.push_back(imagePage("beside" + std::to_string(imagesDone.load())));
       ++imagesDone;
     }
   });
   std::vector<int> textCodes;
   for (int run = 0; run < kTextJobs || imagesDone < kLeastImages; ++run) {
-    textCodes.push_back(RunTextJob(dir.File("beside" + std::to_string(run) + ".txt")));
+    textCodes.push_back(textJob(dir.File("beside" + std::to_string(run) + ".txt")));
   }
   textDone = true;
   images.join();
