@@ -132,6 +132,9 @@ void CConvertDlg::OnStartStop() {
   // The previous worker made its last call into the window; it is ending.
   if (m_worker.joinable()) m_worker.join();
   ReadImageSettings();
+  // No row shows what an earlier batch did to it: a row this batch does not reach (after
+  // a Stop) must not read "Succeed" for files it never wrote.
+  ShowAddedStatuses();
   m_btnStart->SetIconResource(IDI_STOP, IB_ICON_NONE);
   m_btnStart->setText(QStringLiteral("Stop Converting"));
   // A Stop of an earlier batch never reaches this one.
@@ -238,8 +241,9 @@ void CConvertDlg::ConvertAll() {
 
 // One row's conversion; returns the row's final status.
 QString CConvertDlg::ConvertRow(int row, int formatCode, bool textRoad) {
-  // A copy: once the window has let go of the batch, the list may change under the worker.
-  const PdfFileItem file = m_files[row];
+  // The window changes no row until the worker has ended, also after it has let go of the
+  // batch, so the row's record stays as it is for the whole conversion.
+  const PdfFileItem& file = m_files[row];
   const PdfName pdf = SplitPdfPath(file.path);
   const std::string outputFolder = m_nOutputMode != 0 ? m_szOutputDir : pdf.folder;
   // No password, then the row's as owner password, then as user password; the text job

@@ -132,6 +132,9 @@ class CConvertDlg : public CDialog {
   void ShowFilesCount();
   void ShowSelected(int count);
   int SelectedCount() const;
+  // Every row's status as when it was added: "Ready", or "Protected" while its password
+  // is missing.
+  void ShowAddedStatuses();
   // After an addition that leaves rows: counters, first row selected, Remove and Start on.
   void FinishAdding();
   // The password dialog for `path`; on OK the remembered password is read back and true.

@@ -323,6 +323,11 @@ void CConvertDlg::OnRclickFileList() {
   }
 }
 
+void CConvertDlg::ShowAddedStatuses() {
+  for (int row = 0; row < m_fileList->topLevelItemCount(); ++row)
+    m_fileList->topLevelItem(row)->setText(3, AddedStatus(m_files[row].pages));
+}
+
 void CConvertDlg::OnMenuViewPdf() {
   const QList<QTreeWidgetItem*> selected = m_fileList->selectedItems();
   if (selected.isEmpty()) return;

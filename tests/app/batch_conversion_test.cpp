@@ -375,6 +375,52 @@ TEST_F(BatchTest, StopBetweenPagesAbortsTheRowAndLeavesLaterRows) {
   EXPECT_EQ(RowText(dlg, 1, 3), "Succeed");
 }
 
+// A new batch shows nothing of an earlier one: at Start every row reads as when it was
+// added ("Ready", or "Protected" while its password is missing) until the batch reaches
+// it, so rows a Stop leaves out never read "Succeed" for files this batch did not write.
+TEST_F(BatchTest, ANewBatchShowsNoStatusOfAnEarlierOne) {
+  OutputTo("");
+  CConvertDlg dlg;
+  dlg.Create();
+  dlg.AddPdfFile(Copy(kOnePage, "a.pdf"));
+  dlg.AddPdfFile(Copy(kOnePage, "b.pdf"));
+  {
+    const auto cancel = AnswerPasswordDialog(nullptr);
+    dlg.AddPdfFile(Copy(kEncrypted, "locked.pdf"));
+  }
+  ASSERT_EQ(RowText(dlg, 2, 3), "Protected");
+  // The document loses its password after it was added: the first batch converts it.
+  Copy(kOnePage, "locked.pdf");
+  ASSERT_TRUE(RunBatch(dlg));
+  for (int row = 0; row < 3; ++row) ASSERT_EQ(RowText(dlg, row, 3), "Succeed") << row;
+  fs::remove_all(Docs() + "/b");
+  fs::remove_all(Docs() + "/locked");
+
+  // The second batch, at another resolution, is held on its first row and stopped there.
+  Set(settings::kXdpi, "96");
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> held{false};
+  dlg.SetEngineCallHookForTest([&held, released] {
+    held = true;
+    released.wait();
+  });
+  BatchRecorder recorder(dlg);
+  Click(dlg, IDC_START);
+  ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+  EXPECT_EQ(RowText(dlg, 1, 3), "Ready");
+  EXPECT_EQ(RowText(dlg, 2, 3), "Protected");
+  Click(dlg, IDC_START);  // Stop
+  release.set_value();
+  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }));
+
+  EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
+  EXPECT_EQ(recorder.statuses[1], std::vector<QString>{"Ready"});
+  EXPECT_EQ(recorder.statuses[2], std::vector<QString>{"Protected"});
+  EXPECT_EQ(FilesIn(Docs() + "/b"), std::vector<std::string>{});
+  EXPECT_EQ(FilesIn(Docs() + "/locked"), std::vector<std::string>{});
+}
+
 // Stop while a page draws for minutes: on both roads the row reads "Aborted" within a
 // second, nothing of the page is left, the text file of an earlier run keeps its bytes,
 // and the rows after it are untouched.
@@ -393,9 +439,11 @@ TEST_F(BatchTest, StopEndsALongPageWithinASecondAndLeavesNoFile) {
     dlg.AddPdfFile(Copy(kOnePage, "next.pdf"));
     ASSERT_EQ(RowCount(dlg), 2);
     ChooseFormat(dlg, entry);
+    ThreadWork worker;
+    dlg.SetEngineCallHookForTest([&worker] { worker.Mark(); });
     Click(dlg, IDC_START);
-    ASSERT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Converting..."; }));
-    WaitUntil([] { return false; }, 500);  // well inside the page
+    // Well inside the page: its engine call has drawn for a fifth of a second.
+    ASSERT_TRUE(WaitUntil([&] { return worker.WorkedMs() >= 200; }));
     QElapsedTimer sinceStop;
     sinceStop.start();
     Click(dlg, IDC_START);
@@ -639,10 +687,13 @@ TEST_F(BatchTest, TextReRunStoppedOnAPageThatRunsOnKeepsTheEarlierFile) {
   dlg.show();
   dlg.AddPdfFile(Docs() + "/nested.pdf");
   ChooseFormat(dlg, "Text Files(*.txt)");
+  ThreadWork worker;
+  dlg.SetEngineCallHookForTest([&worker] { worker.Mark(); });
   Click(dlg, IDC_START);
-  ASSERT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Converting..."; }));
-  WaitUntil([] { return false; }, 200);  // inside the page
-  Click(dlg, IDC_START);                 // Stop
+  // Inside the form that runs on: opening the document and reaching the form take a few
+  // milliseconds of the job's processor time, the form about two seconds.
+  ASSERT_TRUE(WaitUntil([&] { return worker.WorkedMs() >= 300; }));
+  Click(dlg, IDC_START);  // Stop
   EXPECT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Aborted"; }, 1000))
       << RowText(dlg, 0, 3).toStdString();
   ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));

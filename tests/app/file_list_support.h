@@ -1,8 +1,10 @@
 // Helpers shared by the file list and batch tests: corpus copies in a scratch folder, a
-// main window with its Profile.ini, waiting while the event loop runs, and row texts.
+// main window with its Profile.ini, waiting while the event loop runs, row texts, and
+// answers to the password dialog.
 #pragma once
 
 #include "app/convert_dlg.h"
+#include "app/password_dlg.h"
 #include "app/res/resource.h"
 #include "app_test_support.h"
 #include "support/temp_dir.h"
@@ -16,15 +18,22 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <pthread.h>
+#include <time.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -101,6 +110,56 @@ inline std::vector<MenuItem> ContextMenu(CConvertDlg& dlg, int choose = 0) {
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(viewport, &event);
   return items;
+}
+
+// The processor time one thread has spent since it marked itself: Mark() runs on that
+// thread (the batch's engine-call hook, right before the engine is called), WorkedMs() on
+// any other while it lives. Unlike a wall-clock wait, it tells how far a page has got on a
+// loaded machine or under a sanitizer too.
+class ThreadWork {
+ public:
+  void Mark() {
+    clockid_t clock;
+    if (pthread_getcpuclockid(pthread_self(), &clock) != 0) return;
+    clock_ = clock;
+    start_ = Nanoseconds(clock);
+    marked_ = true;
+  }
+  bool Marked() const { return marked_; }
+  // Milliseconds of processor time since Mark(); -1 before it.
+  long long WorkedMs() const { return marked_ ? (Nanoseconds(clock_) - start_) / 1000000 : -1; }
+
+ private:
+  static long long Nanoseconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+  }
+  std::atomic<clockid_t> clock_{};
+  std::atomic<long long> start_{0};
+  std::atomic<bool> marked_{false};
+};
+
+// Answers the next password dialog while the returned timer lives: types `password` and
+// presses OK, or presses Cancel when it is null. `asked` (when given) is set once a dialog
+// came.
+[[nodiscard]] inline std::unique_ptr<QTimer> AnswerPasswordDialog(const char* password, bool* asked = nullptr) {
+  auto poll = std::make_unique<QTimer>();
+  QTimer* timer = poll.get();
+  QObject::connect(timer, &QTimer::timeout, [timer, password, asked] {
+    auto* dialog = qobject_cast<CPasswordDlg*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    timer->stop();
+    if (asked != nullptr) *asked = true;
+    if (password == nullptr) {
+      dialog->GetDlgItem<QPushButton>(res::IDCANCEL)->click();
+      return;
+    }
+    dialog->GetDlgItem<QLineEdit>(res::IDC_PASSWORD_EDIT)->setText(QString::fromUtf8(password));
+    dialog->GetDlgItem<QPushButton>(res::IDOK)->click();
+  });
+  poll->start(10);
+  return poll;
 }
 
 inline void Drop(CConvertDlg& dlg, const std::vector<std::string>& paths) {

@@ -29,28 +29,6 @@ constexpr char kSmall[] = "pdfjs-sizes.pdf";                         // 3 pages
 constexpr char kOnePage[] = "pdfjs-simpletype3font.pdf";             // 1 page
 constexpr char kEncrypted[] = "qpdf-enc-R2-V1-U_view-O_master.pdf";  // 30 pages, user password "view"
 
-// Answers the next password dialog while the returned timer lives: types `password` and
-// presses OK, or presses Cancel when it is null. `asked` (when given) is set once a dialog
-// came.
-[[nodiscard]] std::unique_ptr<QTimer> AnswerPasswordDialog(const char* password, bool* asked = nullptr) {
-  auto poll = std::make_unique<QTimer>();
-  QTimer* timer = poll.get();
-  QObject::connect(timer, &QTimer::timeout, [timer, password, asked] {
-    auto* dialog = qobject_cast<CPasswordDlg*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    timer->stop();
-    if (asked != nullptr) *asked = true;
-    if (password == nullptr) {
-      dialog->GetDlgItem<QPushButton>(IDCANCEL)->click();
-      return;
-    }
-    dialog->GetDlgItem<QLineEdit>(IDC_PASSWORD_EDIT)->setText(QString::fromUtf8(password));
-    dialog->GetDlgItem<QPushButton>(IDOK)->click();
-  });
-  poll->start(10);
-  return poll;
-}
-
 void SelectRows(CConvertDlg& dlg, std::initializer_list<int> rows) {
   FileList(dlg)->clearSelection();
   for (int row : rows) FileList(dlg)->topLevelItem(row)->setSelected(true);

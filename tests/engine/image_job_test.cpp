@@ -505,13 +505,11 @@ TEST(MergedTiffOnAFullDisk, RecoversAndKeepsOnlyCompletePages) {
 }
 
 int g_notified = -1;
-int g_queries = 0;
 int g_queryAnswer = 0;
-int g_stopFromQuery = 0;  // when non-zero: the answer is 2 from this ask on, else g_queryAnswer
+std::string g_stopOnceWritten;  // when set: the answer is 2 once this file exists, else g_queryAnswer
 void RecordNotify(int value) { g_notified = value; }
 int AnswerQuery() {
-  ++g_queries;
-  if (g_stopFromQuery != 0) return g_queries >= g_stopFromQuery ? 2 : 0;
+  if (!g_stopOnceWritten.empty()) return std::filesystem::exists(g_stopOnceWritten) ? 2 : 0;
   return g_queryAnswer;
 }
 
@@ -520,28 +518,25 @@ TEST_F(ImageJobTest, CancelQueryIsAskedAfterEachWrittenPage) {
   job_.SetFormat(IMG_FMT_PNG);
   job_.SetOutputFolder(OutputFolder().c_str());
   g_notified = -1;
-  g_queries = 0;
   g_queryAnswer = 0;
 
-  // The query alone is asked once the page is drawn (this page is too short to be asked
-  // while it draws) and once it is encoded, before it takes its name; not after it is written.
+  // A stop that comes only once the page has its name: the query alone is not asked after
+  // the page is written, so the page is converted.
   job_.SetCancelQuery(AnswerQuery);
+  g_stopOnceWritten = OutputFolder() + "doc_001.png";
   EXPECT_EQ(job_.ConvertPage(1, nullptr), IMG_OK);
-  EXPECT_EQ(g_queries, 2);
 
   // With the notify too it is asked again after the page is written: a page cancelled
   // then is on disk.
   job_.SetCancelNotify(RecordNotify);
   job_.SetCancelNotify(nullptr);  // a null callback leaves the stored one
-  g_queries = 0;
-  g_stopFromQuery = 3;
+  g_stopOnceWritten = OutputFolder() + "doc_002.png";
   EXPECT_EQ(job_.ConvertPage(2, nullptr), IMG_ERR_CANCELLED);
-  EXPECT_EQ(g_queries, 3);
   EXPECT_EQ(g_notified, 0);
   EXPECT_TRUE(std::filesystem::exists(OutputFolder() + "doc_002.png"));
+  g_stopOnceWritten.clear();
 
   // A stop that comes while the page draws gives the page up: nothing is written.
-  g_stopFromQuery = 0;
   g_queryAnswer = 2;
   g_notified = -1;
   std::filesystem::remove(OutputFolder() + "doc_001.png");
