@@ -305,6 +305,41 @@ TEST_F(ConvertDlgTest, TabShowsTheFocusOnEachControl) {
   }
 }
 
+// An empty list shows the focus too, with the dotted rectangle just inside it: the first
+// Tab in a new window lands there. As on every control, a click alone shows no focus, and
+// the rectangle goes with the focus; once the list has rows, its selected row shows the
+// focus instead.
+TEST_F(ConvertDlgTest, AnEmptyListShowsTheFocusToo) {
+  CConvertDlg dlg;
+  dlg.Create();
+  ASSERT_TRUE(test::ShowActive(dlg));
+  auto* list = dlg.GetDlgItem<QTreeWidget>(IDC_FILE_LIST);
+  ASSERT_EQ(list->topLevelItemCount(), 0);
+  // Pixels in the text colour along the viewport's top edge, one pixel in.
+  const QRgb ink = list->palette().color(QPalette::Text).rgb();
+  auto dotsOnTheTopEdge = [&] {
+    const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int dots = 0;
+    for (int x = 1; x < image.width() - 1; ++x) dots += image.pixel(x, 1) == ink;
+    return dots;
+  };
+
+  list->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(list->hasFocus());
+  EXPECT_EQ(dotsOnTheTopEdge(), 0) << "a click shows no focus";
+  QTest::keyClick(list, Qt::Key_Tab);
+  ASSERT_TRUE(test::TabTo(*list));
+  const int width = list->viewport()->width();
+  EXPECT_GE(dotsOnTheTopEdge(), width / 2 - 2) << "every other pixel of the edge";
+  QTest::keyClick(list, Qt::Key_Tab);
+  EXPECT_EQ(dotsOnTheTopEdge(), 0) << "the focus has moved on";
+
+  ASSERT_TRUE(test::TabTo(*list));
+  dlg.AddPdfFile(fenwolde::test::CorpusPath("pdfjs-simpletype3font.pdf"));
+  ASSERT_TRUE(list->hasFocus());
+  EXPECT_EQ(dotsOnTheTopEdge(), 0) << "the row shows the focus";
+}
+
 // Space on the information button, reached with Tab, opens the About box, which shows the
 // focus on its Help button from the start.
 TEST_F(ConvertDlgTest, AboutBoxOpenedFromTheKeyboardShowsItsFocus) {

@@ -1,0 +1,41 @@
+#include "app/controls/empty_list_focus.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QPainter>
+
+#include "app/controls/focus_cue.h"
+
+namespace app {
+
+CEmptyListFocus::CEmptyListFocus(QAbstractItemView& view) : QWidget(view.viewport()), m_view(view) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  resize(view.viewport()->size());
+  view.viewport()->installEventFilter(this);
+  view.installEventFilter(this);
+  QAbstractItemModel* model = view.model();
+  auto repaint = [this] { update(); };
+  connect(model, &QAbstractItemModel::rowsInserted, this, repaint);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, repaint);
+  connect(model, &QAbstractItemModel::modelReset, this, repaint);
+  show();
+}
+
+bool CEmptyListFocus::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_view.viewport() && event->type() == QEvent::Resize) {
+    resize(m_view.viewport()->size());
+  } else if (watched == &m_view && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    update();
+  }
+  return false;
+}
+
+void CEmptyListFocus::paintEvent(QPaintEvent*) {
+  if (m_view.model()->rowCount() > 0 || !ShowsFocusCue(m_view)) return;
+  QPainter painter(this);
+  DrawFocusRectangle(painter, rect().adjusted(1, 1, -1, -1), m_view.palette().color(QPalette::Text));
+}
+
+}  // namespace app
