@@ -9,10 +9,13 @@
 
 namespace app {
 
-CEmptyListFocus::CEmptyListFocus(QAbstractItemView& view) : QWidget(view.viewport()), m_view(view) {
+// A sibling of the viewport over it, not its child: the view scrolls its viewport's
+// children with the rows.
+CEmptyListFocus::CEmptyListFocus(QAbstractItemView& view) : QWidget(&view), m_view(view) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
-  resize(view.viewport()->size());
+  setGeometry(view.viewport()->geometry());
+  raise();
   view.viewport()->installEventFilter(this);
   view.installEventFilter(this);
   QAbstractItemModel* model = view.model();
@@ -24,8 +27,8 @@ CEmptyListFocus::CEmptyListFocus(QAbstractItemView& view) : QWidget(view.viewpor
 }
 
 bool CEmptyListFocus::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_view.viewport() && event->type() == QEvent::Resize) {
-    resize(m_view.viewport()->size());
+  if (watched == m_view.viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    setGeometry(m_view.viewport()->geometry());
   } else if (watched == &m_view && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
     update();
   }

@@ -15,11 +15,11 @@ class CEmptyListFocus : public QWidget {
   Q_OBJECT
 
  public:
-  // Made a child of the view's viewport, which owns it; the view must have its model.
+  // Made a child of the view, which owns it; the view must have its model.
   explicit CEmptyListFocus(QAbstractItemView& view);
 
  protected:
-  // Follows the viewport's size and the view's focus.
+  // Follows the viewport's place and size and the view's focus.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 

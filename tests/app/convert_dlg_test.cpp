@@ -315,12 +315,13 @@ TEST_F(ConvertDlgTest, AnEmptyListShowsTheFocusToo) {
   ASSERT_TRUE(test::ShowActive(dlg));
   auto* list = dlg.GetDlgItem<QTreeWidget>(IDC_FILE_LIST);
   ASSERT_EQ(list->topLevelItemCount(), 0);
-  // Pixels in the text colour along the viewport's top edge, one pixel in.
+  // Pixels in the text colour along the top edge of the list's white area, one pixel in.
   const QRgb ink = list->palette().color(QPalette::Text).rgb();
   auto dotsOnTheTopEdge = [&] {
-    const QImage image = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area = list->viewport()->geometry();
     int dots = 0;
-    for (int x = 1; x < image.width() - 1; ++x) dots += image.pixel(x, 1) == ink;
+    for (int x = area.left() + 1; x < area.right(); ++x) dots += image.pixel(x, area.top() + 1) == ink;
     return dots;
   };
 
