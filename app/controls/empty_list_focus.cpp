@@ -11,12 +11,13 @@ namespace app {
 
 // A sibling of the viewport over it, not its child: the view scrolls its viewport's
 // children with the rows.
-CEmptyListFocus::CEmptyListFocus(QAbstractItemView& view) : QWidget(&view), m_view(view) {
+CEmptyListFocus::CEmptyListFocus(QAbstractItemView& view)
+    : QWidget(&view), m_view(view), m_viewport(*view.viewport()) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setFocusPolicy(Qt::NoFocus);
-  setGeometry(view.viewport()->geometry());
+  setGeometry(m_viewport.geometry());
   raise();
-  view.viewport()->installEventFilter(this);
+  m_viewport.installEventFilter(this);
   view.installEventFilter(this);
   QAbstractItemModel* model = view.model();
   auto repaint = [this] { update(); };
@@ -26,9 +27,11 @@ CEmptyListFocus::CEmptyListFocus(QAbstractItemView& view) : QWidget(&view), m_vi
   show();
 }
 
+// Reaches only the viewport and this widget, never the view itself: the viewport sends
+// events while the view is being destroyed around it.
 bool CEmptyListFocus::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_view.viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-    setGeometry(m_view.viewport()->geometry());
+  if (watched == &m_viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    setGeometry(m_viewport.geometry());
   } else if (watched == &m_view && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
     update();
   }

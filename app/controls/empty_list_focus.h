@@ -25,6 +25,7 @@ class CEmptyListFocus : public QWidget {
 
  private:
   QAbstractItemView& m_view;
+  QWidget& m_viewport;
 };
 
 }  // namespace app

@@ -143,7 +143,8 @@ class ThreadWork {
 // Answers the next password dialog while the returned timer lives: types `password` and
 // presses OK, or presses Cancel when it is null. `asked` (when given) is set once a dialog
 // came.
-[[nodiscard]] inline std::unique_ptr<QTimer> AnswerPasswordDialog(const char* password, bool* asked = nullptr) {
+[[nodiscard]] inline std::unique_ptr<QTimer> AnswerPasswordDialog(const char* password,
+                                                                  bool* asked = nullptr) {
   auto poll = std::make_unique<QTimer>();
   QTimer* timer = poll.get();
   QObject::connect(timer, &QTimer::timeout, [timer, password, asked] {

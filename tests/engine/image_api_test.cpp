@@ -16,6 +16,7 @@
 #include "small_pdf.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "support/thread_time.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ using engine::test::SmallPage;
 using engine::test::WriteSmallPdf;
 using fenwolde::test::CorpusPath;
 using fenwolde::test::FixturePath;
+using fenwolde::test::StopInASilentStep;
 using fenwolde::test::TempDir;
 
 class ImageApiTest : public ::testing::Test {
@@ -593,33 +595,26 @@ std::vector<int> ConvertPages(const std::string& pdf, const std::string& folder,
   return results;
 }
 
-// A Stop button pressed a while after the page started: 2 from the deadline on.
-std::atomic<std::chrono::steady_clock::rep> g_stopAt{0};
-int StopFromDeadline() {
-  return std::chrono::steady_clock::now().time_since_epoch().count() >= g_stopAt.load() ? 2 : 0;
-}
-
 }  // namespace
 
 // A form whose content is operands without an operator, begun before the stop: poppler
-// reads it to its end without asking the abort check (about two seconds), so a stop asked
-// for 200 ms in comes while the page runs on, and the page then ends as if never stopped.
+// reads it to its end without asking the abort check (about two seconds), so a stop
+// pressed meanwhile comes while the page runs on, and the page then ends as if never
+// stopped.
 // It is given up all the same: the page file, or the merged file it would have begun,
 // leaves the earlier file of its name as it was, and no temporary file is left.
 TEST(ImageApi, StopOnAPageThatRunsOnKeepsTheEarlierFile) {
-  using Clock = std::chrono::steady_clock;
   const std::string pdf = FixturePath("nested-forms.pdf");
   FENWOLDE_REQUIRE_FILE(pdf);
   for (const bool merged : {false, true}) {
     TempDir dir;
     const std::string name = merged ? "nested-forms.tif" : "nested-forms_001.png";
     std::ofstream(dir.File(name), std::ios::binary) << "earlier image\n";
-    const Clock::time_point stopAt = Clock::now() + std::chrono::milliseconds(200);
-    g_stopAt = stopAt.time_since_epoch().count();
-    EXPECT_EQ(ConvertPages(pdf, dir.path(), merged, {1}, &StopFromDeadline),
+    StopInASilentStep::Reset();
+    EXPECT_EQ(ConvertPages(pdf, dir.path(), merged, {1}, &StopInASilentStep::Query),
               std::vector<int>{IMG_ERR_CANCELLED})
         << name;
-    EXPECT_GT(Clock::now() - stopAt, std::chrono::milliseconds(500)) << name << ": the page gave way";
+    EXPECT_TRUE(StopInASilentStep::pressed) << name << ": the page never ran on";
     EXPECT_EQ(fenwolde::test::ReadFileBytes(dir.File(name)), "earlier image\n") << name;
     EXPECT_EQ(fenwolde::test::NamesIn(dir.path()), std::vector<std::string>{name})
         << name << ": a temporary file was left";

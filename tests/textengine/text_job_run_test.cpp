@@ -13,12 +13,14 @@
 
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "support/thread_time.h"
 #include "textengine/text_api.h"
 
 namespace textengine {
 namespace {
 
 using fenwolde::test::FixturePath;
+using fenwolde::test::StopInASilentStep;
 
 struct JobDeleter {
   void operator()(TxtJob* job) const { TxtFreeJob(job); }
@@ -155,19 +157,13 @@ TEST(TextJobRun, StopEndsPagesWhosePopplerStepNeverChecks) {
   }
 }
 
-// A Stop button pressed a while after the job started: 2 from the deadline on.
-std::atomic<std::chrono::steady_clock::rep> g_stopAt{0};
-int StopFromDeadline() {
-  return std::chrono::steady_clock::now().time_since_epoch().count() >= g_stopAt.load() ? 2 : 0;
-}
-
 // A form whose content is operands without an operator, begun before the stop: poppler
-// reads it to its end without asking the abort check (about two seconds), so a stop asked
-// for 200 ms in comes while the page runs on, and the page then ends as if never stopped.
+// reads it to its end without asking the abort check (about two seconds), so a stop
+// pressed meanwhile comes while the page runs on, and the page then ends as if never
+// stopped.
 // The run is stopped all the same: no text file takes the earlier one's place, and no
 // temporary file is left.
 TEST(TextJobRun, StopOnAPageThatRunsOnKeepsTheEarlierFile) {
-  using Clock = std::chrono::steady_clock;
   const std::string pdf = FixturePath("nested-forms.pdf");
   FENWOLDE_REQUIRE_FILE(pdf);
   fenwolde::test::TempDir dir;
@@ -175,12 +171,11 @@ TEST(TextJobRun, StopOnAPageThatRunsOnKeepsTheEarlierFile) {
   std::ofstream(text, std::ios::binary) << "earlier text\n";
   Job job = NewJob(pdf, text);
   ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr,
-                         reinterpret_cast<intptr_t>(&StopFromDeadline), 0),
+                         reinterpret_cast<intptr_t>(&StopInASilentStep::Query), 0),
             1);
-  const Clock::time_point stopAt = Clock::now() + std::chrono::milliseconds(200);
-  g_stopAt = stopAt.time_since_epoch().count();
+  StopInASilentStep::Reset();
   EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED);
-  EXPECT_GT(Clock::now() - stopAt, std::chrono::milliseconds(500)) << "the page gave way";
+  EXPECT_TRUE(StopInASilentStep::pressed) << "the page never ran on";
   EXPECT_EQ(fenwolde::test::ReadFileBytes(text), "earlier text\n");
   EXPECT_EQ(fenwolde::test::NamesIn(dir.path()), std::vector<std::string>{"nested.txt"})
       << "a temporary file was left";
