@@ -30,9 +30,11 @@ CEmptyListFocus::CEmptyListFocus(QAbstractItemView& view)
 // Reaches only the viewport and this widget, never the view itself: the viewport sends
 // events while the view is being destroyed around it.
 bool CEmptyListFocus::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &m_viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+  const QEvent::Type type = event->type();
+  // The view may place its viewport before it is shown without sending it a move.
+  if (watched == &m_viewport && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show)) {
     setGeometry(m_viewport.geometry());
-  } else if (watched == &m_view && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+  } else if (watched == &m_view && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
     update();
   }
   return false;
