@@ -20,10 +20,10 @@ CEmptyListFocus::CEmptyListFocus(QAbstractItemView& view)
   m_viewport.installEventFilter(this);
   view.installEventFilter(this);
   QAbstractItemModel* model = view.model();
-  auto repaint = [this] { update(); };
-  connect(model, &QAbstractItemModel::rowsInserted, this, repaint);
-  connect(model, &QAbstractItemModel::rowsRemoved, this, repaint);
-  connect(model, &QAbstractItemModel::modelReset, this, repaint);
+  auto redraw = [this] { update(); };
+  connect(model, &QAbstractItemModel::rowsInserted, this, redraw);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, redraw);
+  connect(model, &QAbstractItemModel::modelReset, this, redraw);
   show();
 }
 

@@ -15,11 +15,9 @@
 #include <QProgressBar>
 #include <QTest>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
 #include <sstream>
 
@@ -398,20 +396,14 @@ TEST_F(BatchTest, ANewBatchShowsNoStatusOfAnEarlierOne) {
 
   // The second batch, at another resolution, is held on its first row and stopped there.
   Set(settings::kXdpi, "96");
-  std::promise<void> release;
-  const std::shared_future<void> released = release.get_future().share();
-  std::atomic<bool> held{false};
-  dlg.SetEngineCallHookForTest([&held, released] {
-    held = true;
-    released.wait();
-  });
+  EngineCallHold hold(dlg);
   BatchRecorder recorder(dlg);
   Click(dlg, IDC_START);
-  ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return hold.Held(); }));
   EXPECT_EQ(RowText(dlg, 1, 3), "Ready");
   EXPECT_EQ(RowText(dlg, 2, 3), "Protected");
   Click(dlg, IDC_START);  // Stop
-  release.set_value();
+  hold.Release();
   ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }));
 
   EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
@@ -601,15 +593,9 @@ TEST_F(BatchTest, StopLetsGoOfAPageThatDoesNotGiveWay) {
     dlg.AddPdfFile(Copy(kOnePage, "next.pdf"));
     const std::string extra = Copy(kOnePage, "extra.pdf");
     ChooseFormat(dlg, entry);
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> held{false};
-    dlg.SetEngineCallHookForTest([&held, released] {
-      held = true;
-      released.wait();
-    });
+    EngineCallHold hold(dlg);
     Click(dlg, IDC_START);
-    ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return hold.Held(); }));
     Click(dlg, IDC_START);  // Stop
     ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
     EXPECT_TRUE(dlg.IsWorkerRunning());
@@ -649,7 +635,7 @@ TEST_F(BatchTest, StopLetsGoOfAPageThatDoesNotGiveWay) {
     EXPECT_TRUE(dlg.IsWorkerRunning()) << "closing does not wait for the page";
 
     dlg.show();
-    release.set_value();
+    hold.Release();
     ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }));
     for (int id : batchControls) EXPECT_TRUE(dlg.GetDlgItem(id)->isEnabled()) << id;
     EXPECT_FALSE(dlg.GetDlgItem(IDC_STOP_STATUS)->isVisible());

@@ -9,6 +9,7 @@
 #include "app_test_support.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
+#include "support/thread_time.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,12 @@
 #include <QTreeWidget>
 
 #include <pthread.h>
-#include <time.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -122,22 +123,37 @@ class ThreadWork {
     clockid_t clock;
     if (pthread_getcpuclockid(pthread_self(), &clock) != 0) return;
     clock_ = clock;
-    start_ = Nanoseconds(clock);
+    start_ = fenwolde::test::ProcessorTime(clock).count();
     marked_ = true;
   }
-  bool Marked() const { return marked_; }
   // Milliseconds of processor time since Mark(); -1 before it.
-  long long WorkedMs() const { return marked_ ? (Nanoseconds(clock_) - start_) / 1000000 : -1; }
+  long long WorkedMs() const {
+    return marked_ ? (fenwolde::test::ProcessorTime(clock_).count() - start_) / 1000000 : -1;
+  }
 
  private:
-  static long long Nanoseconds(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-  }
   std::atomic<clockid_t> clock_{};
   std::atomic<long long> start_{0};
   std::atomic<bool> marked_{false};
+};
+
+// Holds the batch's worker at its engine calls, from construction until Release() or the
+// end of the hold: it is the window's engine-call hook.
+class EngineCallHold {
+ public:
+  explicit EngineCallHold(CConvertDlg& dlg) {
+    dlg.SetEngineCallHookForTest([held = held_, released = release_.get_future().share()] {
+      *held = true;
+      released.wait();
+    });
+  }
+  // Whether the worker has reached an engine call.
+  bool Held() const { return *held_; }
+  void Release() { release_.set_value(); }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> held_ = std::make_shared<std::atomic<bool>>(false);
+  std::promise<void> release_;
 };
 
 // Answers the next password dialog while the returned timer lives: types `password` and

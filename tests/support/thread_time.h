@@ -8,11 +8,15 @@
 
 namespace fenwolde::test {
 
-inline std::chrono::nanoseconds ThreadProcessorTime() {
+// The time on a processor-time clock: the calling thread's (the default) or one that
+// pthread_getcpuclockid gave for another thread.
+inline std::chrono::nanoseconds ProcessorTime(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
+
+inline std::chrono::nanoseconds ThreadProcessorTime() { return ProcessorTime(CLOCK_THREAD_CPUTIME_ID); }
 
 // A cancel query (answering 2 for stop) for a Stop pressed while a page runs on without
 // asking: the Stop counts as pressed once its thread has worked kGap of processor time
