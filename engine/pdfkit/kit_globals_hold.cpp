@@ -19,16 +19,18 @@ std::mutex& HoldLock() {
 
 int holds = 0;
 
-// What poppler makes lazily for the whole process on the drawing and text paths, made
-// here under the hold's lock so that two first pages on two threads never both make it
-// (and one frees what the other uses). The first GfxState of the process makes the
-// colour profiles (sRGB and XYZ) that every later one shares; they live until the end.
-void MakeProcessState() {
-  static bool processStateMade = false;  // under the hold's lock
-  if (processStateMade) return;
+// Poppler's two colour profiles (sRGB and XYZ), which the first GfxState of the process
+// makes and every later one shares until the process ends. Made here, under the hold's
+// lock, so that two first pages on two threads never both make them (and one frees the
+// one the other has begun to use). The XYZ one is made right after the sRGB one, and only
+// the sRGB one can be seen: until it exists (memory ran out), every hold taken tries again
+// rather than leave them to the pages.
+void MakeColourProfiles() {
+  static bool made = false;  // under the hold's lock
+  if (made) return;
   const PDFRectangle box(0, 0, 1, 1);
   const GfxState state(72, 72, &box, 0, false);
-  processStateMade = true;
+  made = GfxState::sRGBProfile != nullptr;
 }
 
 // Marked without the lock: the kit may still own one of its locks when its setter failed
@@ -39,8 +41,8 @@ std::atomic<bool> damaged{false};
 
 KitGlobalsHold::KitGlobalsHold() {
   std::lock_guard lock(HoldLock());
+  MakeColourProfiles();
   if (holds == 0) {
-    MakeProcessState();
     auto params = std::make_unique<GlobalParams>();
     params->setupBaseFonts(nullptr);
     params->setErrQuiet(true);

@@ -10,9 +10,9 @@ namespace pdfkit {
 // creates and installs the set-up; the last one released deletes it. In between, every
 // hold on every thread shares that one object: it is never freed or replaced while a hold
 // is alive. Holds are counted under a lock, so they are taken and released on any thread.
-// The first hold of the process also makes, under that lock, what poppler would otherwise
-// make lazily for the whole process on the first page drawn (its colour profiles), so two
-// first pages on two threads never both make it.
+// A hold also makes, under that lock, poppler's two colour profiles (sRGB and XYZ) unless
+// an earlier one did: poppler would otherwise make them lazily for the whole process on the
+// first page drawn, and two first pages on two threads would both make them.
 //
 // The set-up is the same for every user: the kit's messages are quiet (the engines report
 // codes, never messages) and its base fonts are set up. A user may change afterwards only
