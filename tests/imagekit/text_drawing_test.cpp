@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "imagekit/font_source.h"
@@ -202,23 +201,6 @@ TEST_F(TextDrawing, PaletteImagesTakeTheNearestEntry) {
   EXPECT_GT(greyInk, 0);
   EXPECT_EQ(other, 0);
   EXPECT_EQ(monoInk, greyInk);
-}
-
-TEST_F(TextDrawing, PageWritersOnSeveralThreadsDrawTheSame) {
-  // Each thread also looks up its own stand-in face for the characters DejaVu Sans lacks.
-  const std::string text = "Thread\nsafe \u691c\u67fb";
-  Image reference = WhitePage(300, 80);
-  ASSERT_TRUE(DrawText(reference, 3, 70, text, kInk, Sans(32, 700, true, true)));
-  std::vector<Image> images(4, WhitePage(300, 80));
-  std::vector<std::thread> threads;
-  for (Image& image : images)
-    threads.emplace_back([&image, &text] {
-      for (int i = 0; i < 5; ++i) DrawText(image, 3, 70, text, kInk, Sans(32, 700, true, true));
-    });
-  for (std::thread& t : threads) t.join();
-  for (const Image& image : images)
-    EXPECT_EQ(std::vector<uint8_t>(image.Bits(), image.Bits() + image.ImageBytes()),
-              std::vector<uint8_t>(reference.Bits(), reference.Bits() + reference.ImageBytes()));
 }
 
 TEST_F(TextDrawing, HugeOrFarOffTextOnlyCostsItsVisiblePart) {

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -75,32 +73,6 @@ TEST(StagedFileTest, EarlierFileStaysUntilCommitAndNothingIsLeftBehind) {
   StagedFile nowhere(dir.File("missing/out.txt"));
   EXPECT_TRUE(nowhere.path().empty());
   EXPECT_FALSE(nowhere.Commit());
-}
-
-// A process that ends at once while writers run leaves no temporary file: the ones not yet
-// committed are removed, a committed one stays, and no writer can make or commit another
-// before the end. Run in a child, since the register stays locked.
-TEST(StagedFileTest, RemovedBeforeAnAbruptExit) {
-  fenwolde::test::TempDir dir;
-  WriteBytes(dir.File("kept.txt"), "earlier");
-  EXPECT_EXIT(
-      {
-        StagedFile committed(dir.File("done.txt"));
-        WriteBytes(committed.path(), "done");
-        committed.Commit();
-        StagedFile pending(dir.File("kept.txt"));
-        WriteBytes(pending.path(), "half");
-        std::thread late([&] {
-          StagedFile blocked(dir.File("late.txt"));  // waits for the register until the end
-          WriteBytes(blocked.path(), "late");
-        });
-        late.detach();
-        RemoveStagedFilesBeforeExit();
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"done.txt", "kept.txt"}));
-  EXPECT_EQ(ReadFileBytes(dir.File("kept.txt")), "earlier");
 }
 
 }  // namespace

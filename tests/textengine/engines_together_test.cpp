@@ -1,7 +1,7 @@
 // The two engines on two threads at once, as their interfaces allow a caller to use them: a
 // text job on one thread, image handles on another. Both share poppler's process-wide
-// set-up and whatever poppler makes once for the whole process, and neither may crash nor
-// change what the other writes. The ThreadSanitizer build runs these tests too.
+// set-up and the colour profiles poppler makes once for the whole process, and neither may
+// crash nor change what the other writes. The ThreadSanitizer build runs these tests too.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -49,17 +49,21 @@ int ConvertImagePage(const std::string& pdf, const std::string& folder, const st
   return code;
 }
 
-// Both engines' first pages in a process, begun at one instant: nothing before them has
-// made what poppler makes lazily for every page (its colour profiles, among others), so
-// both threads reach it together. One small document on both sides brings them there at
-// the same moment. Each round runs in a fresh process of its own (the death-test style
-// that starts the test binary anew), and the files are compared with ones written alone
-// only after the two threads, so no round is warmed up.
+// Both engines' first pages in a process, begun at one instant. Poppler makes its colour
+// profiles (sRGB and XYZ) for the whole process on the first page drawn, unless the set-up
+// hold has made them before, so both threads would reach that point together. One small
+// document on both sides brings them there at the same moment. Each round runs in a fresh process
+// of its own (the death-test style that starts the test binary anew), and the files are
+// compared with ones written alone only after the two threads, so no round is warmed up.
+// Only ThreadSanitizer sees two threads making the profiles, and on a loaded machine a
+// round brings them together about one time in five: the lane runs this test four times,
+// so 16 rounds each miss it about once in 300,000 lane runs.
 TEST(EnginesTogether, FirstPagesOfBothEnginesBegunAtOneInstant) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string pdf = FixturePath("three-pages.pdf");
   FENWOLDE_REQUIRE_FILE(pdf);
-  for (int round = 0; round < 3; ++round) {
+  constexpr int kRounds = 16;
+  for (int round = 0; round < kRounds; ++round) {
     EXPECT_EXIT(
         {
           bool same = false;

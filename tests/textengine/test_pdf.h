@@ -25,4 +25,14 @@ inline void WriteTestPdf(const std::string& path, const TestPdf& pdf) {
   fenwolde::test::WritePdf(path, document);
 }
 
+// A document whose text is `pages` x 50 lines of 60 characters.
+inline void WriteLongPdf(const std::string& path, int pages) {
+  TestPdf pdf;
+  for (int p = 0; p < pages; ++p) {
+    pdf.pages.emplace_back();
+    for (int line = 0; line < 50; ++line) pdf.pages.back().push_back(std::string(60, char('a' + line % 26)));
+  }
+  WriteTestPdf(path, pdf);
+}
+
 }  // namespace textengine::test

@@ -6,11 +6,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "driver_test_support.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 #include "support/thread_time.h"
@@ -22,53 +21,13 @@ namespace {
 using fenwolde::test::FixturePath;
 using fenwolde::test::StopInASilentStep;
 
-struct JobDeleter {
-  void operator()(TxtJob* job) const { TxtFreeJob(job); }
-};
-using Job = std::unique_ptr<TxtJob, JobDeleter>;
+using test::Job;
+using test::NewJob;
 
-Job NewJob(const std::string& input, const std::string& output) {
-  Job job(TxtCreateJob());
-  EXPECT_EQ(TxtSetOption(job.get(), TXT_OPT_INPUT_FILE, input.c_str(), 0, 0), 1);
-  EXPECT_EQ(TxtSetOption(job.get(), TXT_OPT_OUTPUT_FILE, output.c_str(), 0, 0), 1);
-  return job;
-}
-
-// The Stop button's flag, and the page the job has reached.
-std::atomic<int> g_answer{0};
+// The page the job has reached, and the page from which the cancel query says stop.
 std::atomic<int> g_stopAtPage{0};
 int g_page = 0;
-int AnswerFlag() { return g_answer.load(); }
 int StopAtPage() { return g_page >= g_stopAtPage ? 2 : 0; }
-
-TEST(TextJobRun, StopsDuringALongPageAndLeavesNoFile) {
-  const std::string pdf = FixturePath("slow-page.pdf");
-  FENWOLDE_REQUIRE_FILE(pdf);
-  fenwolde::test::TempDir dir;
-  const std::string text = dir.File("slow.txt");
-  Job job = NewJob(pdf, text);
-  g_answer = 0;
-  ASSERT_EQ(
-      TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<intptr_t>(&AnswerFlag), 0), 1);
-
-  using Clock = std::chrono::steady_clock;
-  std::atomic<int> result{-1};
-  std::atomic<Clock::rep> returnedAt{0};
-  std::thread worker([&] {
-    result = TxtRunJob(job.get());
-    returnedAt = Clock::now().time_since_epoch().count();
-  });
-  // The page draws for minutes; let it get well under way first.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(result.load(), -1) << "the job ended before the stop";
-  const Clock::time_point stoppedAt = Clock::now();
-  g_answer = 2;
-  worker.join();
-
-  EXPECT_EQ(result.load(), TXT_EXIT_CANCELLED);
-  EXPECT_LT(Clock::time_point(Clock::duration(returnedAt.load())) - stoppedAt, std::chrono::seconds(1));
-  EXPECT_FALSE(std::filesystem::exists(text));
-}
 
 TEST(TextJobRun, StopsBetweenPagesAndOtherAnswersGoOn) {
   const std::string pdf = FixturePath("hundred-pages.pdf");

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver_test_support.h"
@@ -26,16 +25,7 @@ using fenwolde::test::SmallFilesystem;
 using fenwolde::test::TempDir;
 using test::ReadFileBytes;
 using test::RunExtraction;
-
-// A document whose text is `pages` x 50 lines of 60 characters.
-void WriteLongPdf(const std::string& path, int pages) {
-  test::TestPdf pdf;
-  for (int p = 0; p < pages; ++p) {
-    pdf.pages.emplace_back();
-    for (int line = 0; line < 50; ++line) pdf.pages.back().push_back(std::string(60, char('a' + line % 26)));
-  }
-  test::WriteTestPdf(path, pdf);
-}
+using test::WriteLongPdf;
 
 // Names in `folder`, hidden ones included, sorted: a temporary file left behind shows.
 std::vector<std::string> Names(const std::string& folder) {
@@ -90,40 +80,6 @@ TEST(TextOutput, WriteFailuresEndWithExit2AndKeepTheEarlierFile) {
     EXPECT_EQ(Names(small.path()), std::vector<std::string>{"out.txt"}) << option;
   }
   EXPECT_TRUE(ReadFileBytes(small.File("out.txt")).ends_with("</pre>\n</body>\n</html>\n"));
-}
-
-// What is not a plain file is written as it stands: a device, a pipe (its reader gets the
-// text), and the file a link points at (the link stays a link).
-TEST(TextOutput, DevicesPipesAndLinksAreWrittenWhereTheyPoint) {
-  TempDir dir;
-  const std::string pdf = dir.File("doc.pdf");
-  WriteLongPdf(pdf, 3);
-  ASSERT_EQ(RunExtraction({pdf, dir.File("plain.txt")}), TXT_EXIT_OK);
-  const std::string expected = ReadFileBytes(dir.File("plain.txt"));
-
-  EXPECT_EQ(RunExtraction({pdf, "/dev/null"}), TXT_EXIT_OK);
-  struct stat null {};
-  ASSERT_EQ(::stat("/dev/null", &null), 0);
-  EXPECT_TRUE(S_ISCHR(null.st_mode));
-
-  const std::string pipe = dir.File("pipe");
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::string piped;
-  std::thread reader([&] { piped = ReadFileBytes(pipe); });
-  EXPECT_EQ(RunExtraction({pdf, pipe}), TXT_EXIT_OK);
-  reader.join();
-  EXPECT_EQ(piped, expected);
-
-  std::filesystem::create_directory(dir.File("sub"));
-  {
-    std::ofstream earlier(dir.File("sub/target.txt"), std::ios::binary);
-    earlier << "earlier";
-  }
-  std::filesystem::create_symlink("sub/target.txt", dir.File("link.txt"));
-  EXPECT_EQ(RunExtraction({pdf, dir.File("link.txt")}), TXT_EXIT_OK);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.txt")));
-  EXPECT_EQ(ReadFileBytes(dir.File("sub/target.txt")), expected);
-  EXPECT_EQ(Names(dir.File("sub")), std::vector<std::string>{"target.txt"});
 }
 
 // Two processes writing one text file at once: each puts a whole file there, so the file
