@@ -3,7 +3,6 @@
 #include "app/about_dlg.h"
 #include "app/bmp_page.h"
 #include "app/comn.h"
-#include "app/controls/empty_list_focus.h"
 #include "app/controls/themed_icon_button.h"
 #include "app/engine_options.h"
 #include "app/gif_page.h"
@@ -120,8 +119,6 @@ bool CConvertDlg::OnInitDialog() {
   setWindowTitle(QStringLiteral("Quilmar Fenwolde"));
 
   m_fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  // The rows show the focus in their colour; an empty list draws the focus rectangle.
-  new CEmptyListFocus(*m_fileList);
   m_fileList->setHeaderLabels(
       {QStringLiteral("Files"), QStringLiteral("Size"), QStringLiteral("Pages"), QStringLiteral("Status")});
   const int widths[] = {250, 100, 100, 100};

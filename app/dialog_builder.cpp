@@ -2,6 +2,7 @@
 
 #include "app/controls/group_frame.h"
 #include "app/controls/hyper_link.h"
+#include "app/controls/list_view.h"
 #include "app/controls/stamp_preview.h"
 #include "app/controls/static_text.h"
 #include "app/controls/themed_icon_button.h"
@@ -24,7 +25,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
-#include <QTreeWidget>
 
 namespace app {
 namespace {
@@ -151,7 +151,7 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QButtonGroup*& r
     case ControlKind::kDropDownEdit:
       return MakeCombo(c, true, parent);
     case ControlKind::kListView: {
-      auto* list = new QTreeWidget(parent);
+      auto* list = new CListView(parent);
       list->setRootIsDecorated(false);
       list->setItemsExpandable(false);
       list->setUniformRowHeights(true);

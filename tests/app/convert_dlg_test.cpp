@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
@@ -315,13 +316,20 @@ TEST_F(ConvertDlgTest, AnEmptyListShowsTheFocusToo) {
   ASSERT_TRUE(test::ShowActive(dlg));
   auto* list = dlg.GetDlgItem<QTreeWidget>(IDC_FILE_LIST);
   ASSERT_EQ(list->topLevelItemCount(), 0);
-  // Pixels in the text colour along the top edge of the list's white area, one pixel in.
+  // Pixels in the text colour along the top edge of the list's white area, one pixel in, as
+  // the screen shows them once the repaints asked for so far are done: a grab of the
+  // window's screen, since QWidget::grab paints afresh and would hide a repaint never asked.
   const QRgb ink = list->palette().color(QPalette::Text).rgb();
   auto dotsOnTheTopEdge = [&] {
-    const QImage image = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect area = list->viewport()->geometry();
+    QCoreApplication::processEvents();
+    const QWidget* area = list->viewport();
+    const QPoint corner = area->mapTo(&dlg, QPoint(0, 0));
+    const QImage image = dlg.screen()
+                             ->grabWindow(dlg.winId(), corner.x(), corner.y(), area->width(), area->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
     int dots = 0;
-    for (int x = area.left() + 1; x < area.right(); ++x) dots += image.pixel(x, area.top() + 1) == ink;
+    for (int x = 1; x < image.width() - 1; ++x) dots += image.pixel(x, 1) == ink;
     return dots;
   };
 
@@ -336,6 +344,7 @@ TEST_F(ConvertDlgTest, AnEmptyListShowsTheFocusToo) {
   EXPECT_EQ(dotsOnTheTopEdge(), 0) << "the focus has moved on";
 
   ASSERT_TRUE(test::TabTo(*list));
+  EXPECT_GE(dotsOnTheTopEdge(), width / 2 - 2) << "the focus is back";
   dlg.AddPdfFile(fenwolde::test::CorpusPath("pdfjs-simpletype3font.pdf"));
   ASSERT_TRUE(list->hasFocus());
   EXPECT_EQ(dotsOnTheTopEdge(), 0) << "the row shows the focus";
