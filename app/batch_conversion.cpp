@@ -241,9 +241,10 @@ void CConvertDlg::ConvertAll() {
 
 // One row's conversion; returns the row's final status.
 QString CConvertDlg::ConvertRow(int row, int formatCode, bool textRoad) {
-  // The window changes no row until the worker has ended, also after it has let go of the
-  // batch, so the row's record stays as it is for the whole conversion.
-  const PdfFileItem& file = m_files[row];
+  // A copy: the window changes no row until the worker has ended, but a list change that
+  // missed that guard would free a borrowed record under the worker. Beside a page's work
+  // the copy costs nothing.
+  const PdfFileItem file = m_files[row];
   const PdfName pdf = SplitPdfPath(file.path);
   const std::string outputFolder = m_nOutputMode != 0 ? m_szOutputDir : pdf.folder;
   // No password, then the row's as owner password, then as user password; the text job

@@ -152,7 +152,7 @@ class CConvertDlg : public CDialog {
   QString ConvertImages(ImgHandle handle, int pageCount, const std::string& outputFolder,
                         const std::string& baseName, int formatCode);
   // The passwords a row's document opened with, each null when not given; they point into
-  // the row's record.
+  // ConvertRow's copy of the row's record.
   struct OpenPasswords {
     const char* owner = nullptr;
     const char* user = nullptr;

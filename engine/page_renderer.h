@@ -98,7 +98,8 @@ class CPageRenderer {
 
   // Declared first: the set-up outlives the document and the device.
   pdfkit::KitGlobalsHold globals_;
-  const pdfkit::KitConfig config_;  // before the device, which reads it
+  // Each Open reads it for its device's antialiasing and stroke adjustment.
+  const pdfkit::KitConfig config_;
   std::unique_ptr<pdfkit::CPdfDocument> document_;
   std::unique_ptr<pdfkit::RasterOutputDevice> device_;
   int zoom_ = 100;

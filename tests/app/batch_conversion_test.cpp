@@ -394,8 +394,7 @@ TEST_F(BatchTest, ANewBatchShowsNoStatusOfAnEarlierOne) {
   fs::remove_all(Docs() + "/b");
   fs::remove_all(Docs() + "/locked");
 
-  // The second batch, at another resolution, is held on its first row and stopped there.
-  Set(settings::kXdpi, "96");
+  // The second batch is held on its first row and stopped there.
   EngineCallHold hold(dlg);
   BatchRecorder recorder(dlg);
   Click(dlg, IDC_START);
@@ -425,17 +424,17 @@ TEST_F(BatchTest, StopEndsALongPageWithinASecondAndLeavesNoFile) {
   // The text file of an earlier run.
   std::ofstream(Docs() + "/slow.txt", std::ios::binary) << "earlier text\n";
   for (const char* entry : {"JPEG Files(*.jpg)", "Text Files(*.txt)"}) {
+    ThreadWork worker;
     CConvertDlg dlg;
     dlg.Create();
     dlg.AddPdfFile(Docs() + "/slow.pdf");
     dlg.AddPdfFile(Copy(kOnePage, "next.pdf"));
     ASSERT_EQ(RowCount(dlg), 2);
     ChooseFormat(dlg, entry);
-    ThreadWork worker;
     dlg.SetEngineCallHookForTest([&worker] { worker.Mark(); });
     Click(dlg, IDC_START);
     // Well inside the page: its engine call has drawn for a fifth of a second.
-    ASSERT_TRUE(WaitUntil([&] { return worker.WorkedMs() >= 200; }));
+    ASSERT_TRUE(worker.WaitUntilWorked(200)) << entry;
     QElapsedTimer sinceStop;
     sinceStop.start();
     Click(dlg, IDC_START);
@@ -668,17 +667,17 @@ TEST_F(BatchTest, TextReRunStoppedOnAPageThatRunsOnKeepsTheEarlierFile) {
   fs::create_directories(Docs());
   fs::copy_file(nestedForms, Docs() + "/nested.pdf");
   std::ofstream(Docs() + "/nested.txt", std::ios::binary) << "earlier text\n";
+  ThreadWork worker;
   CConvertDlg dlg;
   dlg.Create();
   dlg.show();
   dlg.AddPdfFile(Docs() + "/nested.pdf");
   ChooseFormat(dlg, "Text Files(*.txt)");
-  ThreadWork worker;
   dlg.SetEngineCallHookForTest([&worker] { worker.Mark(); });
   Click(dlg, IDC_START);
   // Inside the form that runs on: opening the document and reaching the form take a few
   // milliseconds of the job's processor time, the form about two seconds.
-  ASSERT_TRUE(WaitUntil([&] { return worker.WorkedMs() >= 300; }));
+  ASSERT_TRUE(worker.WaitUntilWorked(300));
   Click(dlg, IDC_START);  // Stop
   EXPECT_TRUE(WaitUntil([&] { return RowText(dlg, 0, 3) == "Aborted"; }, 1000))
       << RowText(dlg, 0, 3).toStdString();

@@ -1,6 +1,9 @@
-// Helpers shared by the file list and batch tests: corpus copies in a scratch folder, a
-// main window with its Profile.ini, waiting while the event loop runs, row texts, and
-// answers to the password dialog.
+// Helpers shared by the file list and batch tests: corpus copies in a scratch folder,
+// waiting while the event loop runs, the file list and its rows (texts, count, selection),
+// button clicks, the list's context menu, a thread's processor time since an engine call
+// (ThreadWork), a hold at the worker's engine calls (EngineCallHold), answers to the
+// password dialog, drops, and a main window over its own Profile.ini and scratch folder
+// (MainWindowTest).
 #pragma once
 
 #include "app/convert_dlg.h"
@@ -114,37 +117,61 @@ inline std::vector<MenuItem> ContextMenu(CConvertDlg& dlg, int choose = 0) {
 }
 
 // The processor time one thread has spent since it marked itself: Mark() runs on that
-// thread (the batch's engine-call hook, right before the engine is called), WorkedMs() on
-// any other while it lives. Unlike a wall-clock wait, it tells how far a page has got on a
-// loaded machine or under a sanitizer too.
+// thread (the batch's engine-call hook, right before the engine is called),
+// WaitUntilWorked() on the user-interface thread. Unlike a wall-clock wait, it tells how
+// far a page has got on a loaded machine or under a sanitizer too. Declare it before the
+// window whose hook marks it, so that the window's worker never marks a destroyed one.
 class ThreadWork {
  public:
   void Mark() {
-    clockid_t clock;
-    if (pthread_getcpuclockid(pthread_self(), &clock) != 0) return;
+    clockid_t clock{};
+    const int error = pthread_getcpuclockid(pthread_self(), &clock);
+    const fenwolde::test::ClockReading start =
+        error == 0 ? fenwolde::test::ProcessorTime(clock) : fenwolde::test::ClockReading{.error = error};
     clock_ = clock;
-    start_ = fenwolde::test::ProcessorTime(clock).count();
+    start_ = start.time.count();
+    error_ = start.error;
     marked_ = true;
   }
-  // Milliseconds of processor time since Mark(); -1 before it.
-  long long WorkedMs() const {
-    return marked_ ? (fenwolde::test::ProcessorTime(clock_).count() - start_) / 1000000 : -1;
+  // Runs the event loop until the thread has worked `milliseconds` of processor time
+  // since Mark(). Fails at once, saying why, when its clock cannot be read (as once the
+  // thread has ended), and after 60 s when it has not worked that long.
+  ::testing::AssertionResult WaitUntilWorked(int milliseconds) const {
+    fenwolde::test::ClockReading now;
+    const bool worked = WaitUntil([&] {
+      if (!marked_) return false;
+      now =
+          error_ != 0 ? fenwolde::test::ClockReading{.error = error_} : fenwolde::test::ProcessorTime(clock_);
+      return !now.Read() || now.time.count() - start_ >= milliseconds * 1000000LL;
+    });
+    if (!now.Read())
+      return ::testing::AssertionFailure()
+             << "the worker's processor clock could not be read: " << now.Failure();
+    if (!worked)
+      return ::testing::AssertionFailure()
+             << "the worker did not work " << milliseconds << " ms of processor time within 60 s";
+    return ::testing::AssertionSuccess();
   }
 
  private:
   std::atomic<clockid_t> clock_{};
   std::atomic<long long> start_{0};
+  std::atomic<int> error_{0};  // why Mark() could not read the thread's clock
   std::atomic<bool> marked_{false};
 };
 
 // Holds the batch's worker at its engine calls, from construction until Release() or the
-// end of the hold: it is the window's engine-call hook.
+// end of the hold: it is the window's engine-call hook. Declare it after the window: the
+// window's end waits for its worker, so a hold that outlives the window would hold it
+// for good. A worker still held after 60 s fails the test and goes on.
 class EngineCallHold {
  public:
   explicit EngineCallHold(CConvertDlg& dlg) {
     dlg.SetEngineCallHookForTest([held = held_, released = release_.get_future().share()] {
       *held = true;
-      released.wait();
+      if (released.wait_for(std::chrono::seconds(60)) == std::future_status::timeout)
+        ADD_FAILURE() << "an engine call was held for 60 s: the hold was never released, or it "
+                         "ends after the window, which waits for the held worker";
     });
   }
   // Whether the worker has reached an engine call.

@@ -1,23 +1,14 @@
 // The main window's file list over real corpus files: the three ways of adding, the
 // password probe, removing, selecting, the context menu and its commands.
-#include "app/password_dlg.h"
 #include "file_list_support.h"
 
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QFileDialog>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <fstream>
-#include <memory>
 
 namespace app {
 namespace {

@@ -2,21 +2,36 @@
 // work however loaded the machine is: a thread that waits for the processor does not count.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <errno.h>
 #include <time.h>
 
 #include <chrono>
+#include <string>
+#include <system_error>
 
 namespace fenwolde::test {
 
-// The time on a processor-time clock: the calling thread's (the default) or one that
+// One read of a processor-time clock: its time, or the errno of a read that failed.
+struct ClockReading {
+  std::chrono::nanoseconds time{0};  // meaningful only when the read succeeded
+  int error = 0;
+
+  bool Read() const { return error == 0; }
+  // Why the read failed, e.g. "Invalid argument" for the clock of a thread that has ended.
+  std::string Failure() const { return std::generic_category().message(error); }
+};
+
+// The time on a processor-time clock: the calling thread's or one that
 // pthread_getcpuclockid gave for another thread.
-inline std::chrono::nanoseconds ProcessorTime(clockid_t clock) {
+inline ClockReading ProcessorTime(clockid_t clock) {
   timespec now{};
-  clock_gettime(clock, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  if (clock_gettime(clock, &now) != 0) return {.error = errno};
+  return {.time = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)};
 }
 
-inline std::chrono::nanoseconds ThreadProcessorTime() { return ProcessorTime(CLOCK_THREAD_CPUTIME_ID); }
+inline ClockReading ThreadProcessorTime() { return ProcessorTime(CLOCK_THREAD_CPUTIME_ID); }
 
 // A cancel query (answering 2 for stop) for a Stop pressed while a page runs on without
 // asking: the Stop counts as pressed once its thread has worked kGap of processor time
@@ -31,10 +46,15 @@ struct StopInASilentStep {
     lastAsk = std::chrono::nanoseconds(-1);
     pressed = false;
   }
+  // A clock that cannot be read fails the test and stops the run at once.
   static int Query() {
-    const std::chrono::nanoseconds now = ThreadProcessorTime();
-    if (lastAsk.count() >= 0 && now - lastAsk >= kGap) pressed = true;
-    lastAsk = now;
+    const ClockReading now = ThreadProcessorTime();
+    if (!now.Read()) {
+      ADD_FAILURE() << "the thread's processor clock could not be read: " << now.Failure();
+      return 2;
+    }
+    if (lastAsk.count() >= 0 && now.time - lastAsk >= kGap) pressed = true;
+    lastAsk = now.time;
     return pressed ? 2 : 0;
   }
 };
