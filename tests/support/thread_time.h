@@ -1,5 +1,5 @@
-// The calling thread's processor time, for tests that must act at one point of a page's
-// work however loaded the machine is: a thread that waits for the processor does not count.
+// Threads' processor time, for tests that must act at one point of a page's work however
+// loaded the machine is: a thread that waits for the processor does not count.
 #pragma once
 
 #include <gtest/gtest.h>
