@@ -14,14 +14,20 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRectF>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace app {
 namespace {
@@ -306,6 +312,16 @@ TEST_F(ConvertDlgTest, TabShowsTheFocusOnEachControl) {
   }
 }
 
+// Whether any of the screen pixels under the logical pixel `at` of `shot` has `colour`;
+// `ratio` is the grab's device-pixel ratio.
+bool ShowsColourAt(const QImage& shot, qreal ratio, QPoint at, QRgb colour) {
+  const QRect pixels = QRectF(QPointF(at) * ratio, QSizeF(ratio, ratio)).toAlignedRect() & shot.rect();
+  for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+    for (int x = pixels.left(); x <= pixels.right(); ++x)
+      if (shot.pixel(x, y) == colour) return true;
+  return false;
+}
+
 // An empty list shows the focus too, with the dotted rectangle just inside it: the first
 // Tab in a new window lands there. As on every control, a click alone shows no focus, and
 // the rectangle goes with the focus; once the list has rows, its selected row shows the
@@ -316,38 +332,45 @@ TEST_F(ConvertDlgTest, AnEmptyListShowsTheFocusToo) {
   ASSERT_TRUE(test::ShowActive(dlg));
   auto* list = dlg.GetDlgItem<QTreeWidget>(IDC_FILE_LIST);
   ASSERT_EQ(list->topLevelItemCount(), 0);
-  // Pixels in the text colour along the top edge of the list's white area, one pixel in, as
-  // the screen shows them once the repaints asked for so far are done: a grab of the
-  // window's screen, since QWidget::grab paints afresh and would hide a repaint never asked.
+  // The share of the pixels along the top edge of the list's white area, one pixel in,
+  // that are in the text colour as the screen shows them once the repaints asked for so far
+  // are done: a grab of the window's screen, since QWidget::grab paints afresh and would
+  // hide a repaint never asked. The grab holds the screen's own pixels, so each logical
+  // pixel is read at every screen pixel it covers. The offscreen platform cuts the grab of
+  // a scaled window to the window's logical size, so the share is of the pixels it holds.
   const QRgb ink = list->palette().color(QPalette::Text).rgb();
-  auto dotsOnTheTopEdge = [&] {
+  auto inkOnTheTopEdge = [&] {
     QCoreApplication::processEvents();
     const QWidget* area = list->viewport();
     const QPoint corner = area->mapTo(&dlg, QPoint(0, 0));
-    const QImage image = dlg.screen()
-                             ->grabWindow(dlg.winId(), corner.x(), corner.y(), area->width(), area->height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    int dots = 0;
-    for (int x = 1; x < image.width() - 1; ++x) dots += image.pixel(x, 1) == ink;
-    return dots;
+    const QPixmap shot =
+        dlg.screen()->grabWindow(dlg.winId(), corner.x(), corner.y(), area->width(), area->height());
+    const QImage image = shot.toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = shot.devicePixelRatio();
+    const int last = std::min(area->width() - 2, qFloor(image.width() / ratio) - 1);
+    if (last < 1 || image.height() < 2 * ratio) {
+      ADD_FAILURE() << "the grab holds none of the edge";
+      return -1.0;
+    }
+    int inked = 0;
+    for (int x = 1; x <= last; ++x) inked += ShowsColourAt(image, ratio, QPoint(x, 1), ink);
+    return static_cast<double>(inked) / last;
   };
 
   list->setFocus(Qt::MouseFocusReason);
   ASSERT_TRUE(list->hasFocus());
-  EXPECT_EQ(dotsOnTheTopEdge(), 0) << "a click shows no focus";
+  EXPECT_EQ(inkOnTheTopEdge(), 0.0) << "a click shows no focus";
   QTest::keyClick(list, Qt::Key_Tab);
   ASSERT_TRUE(test::TabTo(*list));
-  const int width = list->viewport()->width();
-  EXPECT_GE(dotsOnTheTopEdge(), width / 2 - 2) << "every other pixel of the edge";
+  EXPECT_GE(inkOnTheTopEdge(), 0.49) << "every other pixel of the edge";
   QTest::keyClick(list, Qt::Key_Tab);
-  EXPECT_EQ(dotsOnTheTopEdge(), 0) << "the focus has moved on";
+  EXPECT_EQ(inkOnTheTopEdge(), 0.0) << "the focus has moved on";
 
   ASSERT_TRUE(test::TabTo(*list));
-  EXPECT_GE(dotsOnTheTopEdge(), width / 2 - 2) << "the focus is back";
+  EXPECT_GE(inkOnTheTopEdge(), 0.49) << "the focus is back";
   dlg.AddPdfFile(fenwolde::test::CorpusPath("pdfjs-simpletype3font.pdf"));
   ASSERT_TRUE(list->hasFocus());
-  EXPECT_EQ(dotsOnTheTopEdge(), 0) << "the row shows the focus";
+  EXPECT_EQ(inkOnTheTopEdge(), 0.0) << "the row shows the focus";
 }
 
 // Space on the information button, reached with Tab, opens the About box, which shows the
