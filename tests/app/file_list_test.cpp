@@ -8,8 +8,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fstream>
-
 namespace app {
 namespace {
 
@@ -25,19 +23,15 @@ void SelectRows(CConvertDlg& dlg, std::initializer_list<int> rows) {
   for (int row : rows) FileList(dlg)->topLevelItem(row)->setSelected(true);
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class FileListTest : public MainWindowTest {};
 
 TEST_F(FileListTest, FolderAddsItsPdfsOnlyNotThoseOfSubfolders) {
   const std::string a = Copy(kSmall, "a.pdf");
   const std::string b = Copy(kOnePage, "b.PDF");
   Copy(kSmall, "sub/c.pdf");
-  WriteFile(Docs() + "/notes.txt", "not a pdf");
+  fenwolde::test::WriteFileBytes(Docs() + "/notes.txt", "not a pdf");
   Copy("qpdf-bad1.pdf", "text-named.pdf");  // a text file named .pdf
-  WriteFile(Docs() + "/empty.pdf", "");
+  fenwolde::test::WriteFileBytes(Docs() + "/empty.pdf", "");
 
   CConvertDlg dlg;
   dlg.Create();

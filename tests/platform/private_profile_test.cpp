@@ -11,7 +11,6 @@
 #include <climits>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "support/temp_dir.h"
@@ -22,11 +21,8 @@ using platform::GetPrivateProfileInt;
 using platform::GetPrivateProfileString;
 using platform::WritePrivateProfileString;
 
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 using fenwolde::test::ReadFileBytes;
+using fenwolde::test::WriteFileBytes;
 
 size_t EntriesIn(const std::string& folder) {
   return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
@@ -100,7 +96,7 @@ struct ReadCase {
 };
 
 TEST_F(PrivateProfile, ReadsLikeTheWindowsProfileFunctions) {
-  WriteText(path_, kSample);
+  WriteFileBytes(path_, kSample);
   const ReadCase cases[] = {
       {"set", "MODE", "2", 2},           // names without regard to case
       {"SET", "xdpi", "1000abc", 1000},  // the leading number
@@ -142,7 +138,7 @@ TEST_F(PrivateProfile, FirstWriteCreatesFileAndSections) {
 }
 
 TEST_F(PrivateProfile, WriteKeepsEveryOtherLine) {
-  WriteText(path_, kSample);
+  WriteFileBytes(path_, kSample);
   ASSERT_TRUE(WritePrivateProfileString("SET", "mode", "1", path_));       // replaced in place, name kept
   ASSERT_TRUE(WritePrivateProfileString("set", "angle", "90", path_));     // new key joins its section
   ASSERT_TRUE(WritePrivateProfileString("other", "added", "yes", path_));  // at the end of the last section
@@ -155,7 +151,7 @@ TEST_F(PrivateProfile, WriteKeepsEveryOtherLine) {
 }
 
 TEST_F(PrivateProfile, WindowsLineBreaksAreReadAndFollowedByWrites) {
-  WriteText(path_, "[Set]\r\ntype=3\r\noutput=/data/out/\r\n\r\n[Txt]\r\ntxtmode=1");  // no final break
+  WriteFileBytes(path_, "[Set]\r\ntype=3\r\noutput=/data/out/\r\n\r\n[Txt]\r\ntxtmode=1");  // no final break
   EXPECT_EQ(GetPrivateProfileInt("Set", "type", 0, path_), 3);
   EXPECT_EQ(GetPrivateProfileString("Set", "output", "", path_), "/data/out/");
   EXPECT_EQ(GetPrivateProfileString("Txt", "txtmode", "", path_), "1");
@@ -168,10 +164,10 @@ TEST_F(PrivateProfile, WindowsLineBreaksAreReadAndFollowedByWrites) {
 
   // A file cut between the two halves of its last break gets the missing half, not a second
   // "\r" that would spoil the line (a spoilt section line no longer matches its name).
-  WriteText(path_, "[Set]\r\ntype=3\r\n[Txt]\r");
+  WriteFileBytes(path_, "[Set]\r\ntype=3\r\n[Txt]\r");
   ASSERT_TRUE(WritePrivateProfileString("Txt", "mode", "1", path_));
   EXPECT_EQ(ReadFileBytes(path_), "[Set]\r\ntype=3\r\n[Txt]\r\nmode=1\r\n");
-  WriteText(path_, "[Set]\r\ntype=3\r");
+  WriteFileBytes(path_, "[Set]\r\ntype=3\r");
   ASSERT_TRUE(WritePrivateProfileString("New", "mode", "1", path_));
   EXPECT_EQ(ReadFileBytes(path_), "[Set]\r\ntype=3\r\n\r\n[New]\r\nmode=1\r\n");
   EXPECT_EQ(GetPrivateProfileInt("Set", "type", 0, path_), 3);
@@ -189,7 +185,7 @@ TEST_F(PrivateProfile, ValueIsStoredUpToItsFirstLineBreak) {
 }
 
 TEST_F(PrivateProfile, RefusesNamesThatCannotBeStored) {
-  WriteText(path_, kSample);
+  WriteFileBytes(path_, kSample);
   const std::pair<const char*, const char*> bad[] = {{"", "key"},    {"Set", ""},     {"Se]t", "key"},
                                                      {"Set", "a=b"}, {"Set", "a\nb"}, {"S\net", "key"},
                                                      {" ", "key"},   {"Set", ";key"}, {"Set", " [key"}};
@@ -199,7 +195,7 @@ TEST_F(PrivateProfile, RefusesNamesThatCannotBeStored) {
 }
 
 TEST_F(PrivateProfile, WriteReplacesTheFileWholeAndKeepsItsMode) {
-  WriteText(path_, kSample);
+  WriteFileBytes(path_, kSample);
   ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
   struct stat before {};
   ASSERT_EQ(::stat(path_.c_str(), &before), 0);
@@ -213,7 +209,7 @@ TEST_F(PrivateProfile, WriteReplacesTheFileWholeAndKeepsItsMode) {
 }
 
 TEST_F(PrivateProfile, FailedWriteLeavesTheOldFileWhole) {
-  WriteText(path_, kSample);
+  WriteFileBytes(path_, kSample);
   // Files that may not grow past 64 bytes play the full disk.
   EXPECT_FALSE(WriteInChild(
       ::geteuid(), [&] { return WritePrivateProfileString("Set", "range", std::string(500, '1'), path_); },
@@ -225,7 +221,7 @@ TEST_F(PrivateProfile, FailedWriteLeavesTheOldFileWhole) {
 
 TEST_F(PrivateProfile, WritesThroughALinkToItsFileAndKeepsItsMode) {
   const std::string target = dir_.File("real.ini");
-  WriteText(target, "[Set]\ntype=1\n");
+  WriteFileBytes(target, "[Set]\ntype=1\n");
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
   ASSERT_EQ(::symlink(target.c_str(), path_.c_str()), 0);
 
@@ -261,7 +257,7 @@ TEST_F(PrivateProfile, ValuesLoseOnePairOfSurroundingQuotes) {
   std::string file = "[Set]\n";
   for (size_t i = 0; i < std::size(cases); ++i)
     file += "k" + std::to_string(i) + "=" + cases[i].stored + "\n";
-  WriteText(path_, file);
+  WriteFileBytes(path_, file);
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].stored);
     const std::string key = "k" + std::to_string(i);
@@ -286,9 +282,9 @@ TEST_F(PrivateProfile, SnapshotAnswersEveryKeyFromOneReading) {
     before += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
     after += "key" + std::to_string(i) + "=changed\n";
   }
-  WriteText(path_, before + kSample);
+  WriteFileBytes(path_, before + kSample);
   const platform::PrivateProfileSnapshot snapshot(path_);
-  WriteText(path_, after);
+  WriteFileBytes(path_, after);
   for (int i = 0; i < 200; ++i) {
     const std::string key = "KEY" + std::to_string(i);
     EXPECT_EQ(snapshot.GetInt("set", key, -1), i);
@@ -307,34 +303,34 @@ TEST_F(PrivateProfile, SnapshotAnswersEveryKeyFromOneReading) {
 // name (without regard to ASCII case and surrounding blanks) is the only one read, and in
 // it the first key of a name.
 TEST_F(PrivateProfile, FirstSectionAndFirstKeyOfANameAnswer) {
-  WriteText(path_,
-            "orphan=before any section\n"
-            "[Set]\r\n"
-            "mode=1\r\n"
-            "Dup=first\n"
-            "dup=second\n"
-            "=nameless key\n"
-            "[ Other ]\n"
-            "k=other\n"
-            "[set]\n"
-            "mode=2\n"
-            "late=only in a later Set\n"
-            "[Empty]\n"
-            "[EMPTY]\n"
-            "k=in the second Empty\n"
-            "[\xC3\x84rger]\n"
-            "k=upper umlaut\n"
-            "[\xC3\xA4rger]\n"
-            "k=lower umlaut\n"
-            "[Unclosed\n"
-            "k=unclosed\n"
-            "[Trail]junk\n"
-            "k=trail\n"
-            "[]\n"
-            "k=nameless section\n"
-            "[\tOTHER\t]\n"
-            "k=second other\n"
-            "extra=in the second Other\n");
+  WriteFileBytes(path_,
+                 "orphan=before any section\n"
+                 "[Set]\r\n"
+                 "mode=1\r\n"
+                 "Dup=first\n"
+                 "dup=second\n"
+                 "=nameless key\n"
+                 "[ Other ]\n"
+                 "k=other\n"
+                 "[set]\n"
+                 "mode=2\n"
+                 "late=only in a later Set\n"
+                 "[Empty]\n"
+                 "[EMPTY]\n"
+                 "k=in the second Empty\n"
+                 "[\xC3\x84rger]\n"
+                 "k=upper umlaut\n"
+                 "[\xC3\xA4rger]\n"
+                 "k=lower umlaut\n"
+                 "[Unclosed\n"
+                 "k=unclosed\n"
+                 "[Trail]junk\n"
+                 "k=trail\n"
+                 "[]\n"
+                 "k=nameless section\n"
+                 "[\tOTHER\t]\n"
+                 "k=second other\n"
+                 "extra=in the second Other\n");
   const struct {
     const char* section;
     const char* key;
@@ -419,7 +415,7 @@ TEST_F(PrivateProfile, ReadOnlyFileIsKeptAndWritableFileKeepsModeAndOwner) {
       const std::string folder = dir_.File("case" + std::to_string(serial++));
       const std::string file = folder + "/Profile.ini";
       ASSERT_TRUE(std::filesystem::create_directory(folder));
-      WriteText(file, kSample);
+      WriteFileBytes(file, kSample);
       ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
       ASSERT_EQ(::chown(folder.c_str(), owner, group), 0);
       ASSERT_EQ(::chmod(file.c_str(), c.file), 0);
@@ -453,7 +449,7 @@ TEST_F(PrivateProfile, FailedWriteInPlaceLeavesTheOldText) {
   const std::string folder = dir_.File("locked"), file = folder + "/Profile.ini";
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
   ASSERT_TRUE(std::filesystem::create_directory(folder));
-  WriteText(file, kSample);
+  WriteFileBytes(file, kSample);
   if (writer != ::geteuid()) {
     ASSERT_EQ(::chown(file.c_str(), writer, kNoGroup), 0);
     ASSERT_EQ(::chown(folder.c_str(), writer, kNoGroup), 0);

@@ -21,6 +21,9 @@ bool FileExists(const std::string& path);
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 
+// Creates or replaces the file at `path` with exactly `bytes`.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
 // Names in `folder`, hidden ones included (a temporary file left behind shows), sorted;
 // none when it cannot be read.
 std::vector<std::string> NamesIn(const std::string& folder);
