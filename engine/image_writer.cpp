@@ -203,11 +203,10 @@ bool CImageWriter::Save(const char* path) {
   outputSizeRefused_ = false;
   stoppedBeforeKept_ = false;
   // Merged pages go to the one merged file, which keeps its earlier pages by itself.
-  if (format_ == IMG_FMT_TIF && multiPage_) return SaveTif(path);
+  if (format_ == IMG_FMT_TIF && multiPage_) return AppendMergedTif(path);
   if (path == nullptr) return false;
   platform::StagedFile file(path);
-  if (file.path().empty()) return false;
-  return SaveInFormat(file.path().c_str()) && !StopBeforeKeeping() && file.Commit();
+  return file.made() && SaveInFormat(file.descriptor()) && !StopBeforeKeeping() && file.Commit();
 }
 
 bool CImageWriter::StopBeforeKeeping() {
@@ -215,32 +214,32 @@ bool CImageWriter::StopBeforeKeeping() {
   return stoppedBeforeKept_;
 }
 
-bool CImageWriter::SaveInFormat(const char* path) {
+bool CImageWriter::SaveInFormat(int fd) {
   switch (format_) {
     case IMG_FMT_EMF:
-      return SaveEmf(path);
+      return SaveEmf(fd);
     case IMG_FMT_WMF:
-      return SaveWmf(path);
+      return SaveWmf(fd);
     case IMG_FMT_JPG:
-      return SaveJpg(path);
+      return SaveJpg(fd);
     case IMG_FMT_PNG:
-      return SavePng(path);
+      return SavePng(fd);
     case IMG_FMT_GIF:
-      return SaveGif(path);
+      return SaveGif(fd);
     case IMG_FMT_TIF:
-      return SaveTif(path);
+      return SaveTif(fd);
     case IMG_FMT_PCX:
-      return SavePcx(path);
+      return SavePcx(fd);
     case IMG_FMT_TGA:
-      return SaveTga(path);
+      return SaveTga(fd);
     case IMG_FMT_JP2:
-      return SaveJp2(path);
+      return SaveJp2(fd);
     case IMG_FMT_RAS:
-      return SaveRas(path);
+      return SaveRas(fd);
     case IMG_FMT_JPC:
-      return SaveJpc(path);
+      return SaveJpc(fd);
     default:
-      return SaveBmp(path);
+      return SaveBmp(fd);
   }
 }
 

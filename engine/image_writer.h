@@ -79,8 +79,9 @@ class CImageWriter {
   // Writes the page with the encoder of the format (codes outside 1..12 write BMP).
   // True when the file was written completely, false when the page could not be
   // imported or the file could not be written. A page file is written under a temporary
-  // name and renamed over path once complete, so a failed page leaves whatever file stood
-  // there before. A merged TIFF file takes its name with its first complete page; a failed
+  // name, only through the file made there, and renamed over path once complete, so a
+  // failed page leaves whatever file stood there before; so does a page whose temporary
+  // name was given to something else meanwhile. A merged TIFF file takes its name with its first complete page; a failed
   // merged page is left out and the next page tries again.
   bool Save(const char* path);
   // Whether the last Save failed because the output size asked for (SetOutputSize) gives an
@@ -96,19 +97,22 @@ class CImageWriter {
   // Whether the stop query left out the page of the last Save.
   bool StoppedBeforeKept() const { return stoppedBeforeKept_; }
 
-  // The twelve encoders Save dispatches to; same contract as Save.
-  bool SaveBmp(const char* path);
-  bool SaveEmf(const char* path);
-  bool SaveWmf(const char* path);
-  bool SaveJpg(const char* path);
-  bool SavePng(const char* path);
-  bool SaveGif(const char* path);
-  bool SaveTif(const char* path);
-  bool SavePcx(const char* path);
-  bool SaveTga(const char* path);
-  bool SaveJp2(const char* path);
-  bool SaveRas(const char* path);
-  bool SaveJpc(const char* path);
+  // The twelve encoders Save dispatches to: each writes the page into the open, empty
+  // file fd (borrowed: written through a stream of its own and left open). True when the
+  // page was written completely; whoever made the file removes it otherwise. SaveTif
+  // writes a one-page file.
+  bool SaveBmp(int fd);
+  bool SaveEmf(int fd);
+  bool SaveWmf(int fd);
+  bool SaveJpg(int fd);
+  bool SavePng(int fd);
+  bool SaveGif(int fd);
+  bool SaveTif(int fd);
+  bool SavePcx(int fd);
+  bool SaveTga(int fd);
+  bool SaveJp2(int fd);
+  bool SaveRas(int fd);
+  bool SaveJpc(int fd);
 
   // Steps shared by the encoders: rotation and watermark, then the colour step
   // (ReduceColors), then the resize rules.
@@ -134,9 +138,12 @@ class CImageWriter {
   // colour step, resize and resolution. False when the page cannot be imported or the
   // output size cannot be made (outputSizeRefused_).
   bool PreparePage(imagekit::Image& image, ColourStep colourStep);
-  // PreparePage, then write to path. Returns as Save.
-  bool SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write);
-  bool SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind);
+  // PreparePage, then write into fd. Returns as the encoders.
+  bool SaveRaster(int fd, ColourStep colourStep, const RasterWrite& write);
+  bool SaveJpeg2000(int fd, imagekit::Jpeg2000Kind kind);
+  // Appends the page to the merged TIFF file, which is staged for path with its first
+  // page. Returns as Save.
+  bool AppendMergedTif(const char* path);
   // Grey conversion when the grey flag is set (JPEG, JPEG 2000, Sun raster).
   void ApplyGreyStep(imagekit::Image& image) const;
   // With 8 palette bits: grey, or ReduceColors without the grey flag (Targa).
@@ -178,9 +185,11 @@ class CImageWriter {
   int TargetWidthAfterRotation() const;
   int TargetHeightAfterRotation() const;
   int TiffCompressionValue() const;
-  bool SaveMetafile(const char* path, bool enhanced);
-  // The encoder of the format, writing straight to path.
-  bool SaveInFormat(const char* path);
+  // The TIFF coding of the settings: compression and JPEG quality.
+  void SetTiffCoding();
+  bool SaveMetafile(int fd, bool enhanced);
+  // The encoder of the format, writing into fd.
+  bool SaveInFormat(int fd);
   // Asks the stop query for a written page; true (and stoppedBeforeKept_) when it says stop.
   bool StopBeforeKeeping();
 
@@ -205,7 +214,7 @@ class CImageWriter {
   int rowBytes_ = 0;
   int paletteBits_ = 0;
   std::unique_ptr<platform::StagedFile> mergedStaging_;  // the merged file's name until its first page
-  std::FILE* mergedFile_ = nullptr;                      // owned; the merged TIFF file
+  std::FILE* mergedFile_ = nullptr;                      // owned; the stream over mergedStaging_'s file
   std::unique_ptr<TiffImage> tiffImage_;
   TextStamp stamp_;
   int jpegMode_ = 0;

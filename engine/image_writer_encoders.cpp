@@ -16,10 +16,6 @@ namespace engine {
 
 namespace {
 
-bool SaveFile(const char* path, const std::function<bool(std::FILE*)>& encode) {
-  return path != nullptr && imagekit::SaveImageFile(path, encode);
-}
-
 imagekit::JpegCoding JpegCodingFor(int mode) {
   switch (mode) {
     case IMG_JPEG_BASELINE:
@@ -52,10 +48,10 @@ bool CImageWriter::PreparePage(imagekit::Image& image, ColourStep colourStep) {
   return !outputSizeRefused_;
 }
 
-bool CImageWriter::SaveRaster(const char* path, ColourStep colourStep, const RasterWrite& write) {
+bool CImageWriter::SaveRaster(int fd, ColourStep colourStep, const RasterWrite& write) {
   imagekit::Image image;
   if (!PreparePage(image, colourStep)) return false;
-  return SaveFile(path, [&](std::FILE* f) { return write(image, f); });
+  return imagekit::SaveImageFile(fd, [&](std::FILE* f) { return write(image, f); });
 }
 
 void CImageWriter::ApplyGreyStep(imagekit::Image& image) const {
@@ -81,76 +77,79 @@ void CImageWriter::ApplyTiffColourStep(imagekit::Image& image) const {
 }
 
 // One row per format: its colour step and its write.
-bool CImageWriter::SaveBmp(const char* path) {
-  return SaveRaster(path, &CImageWriter::ApplyPaletteColourStep, imagekit::WriteBmp);
+bool CImageWriter::SaveBmp(int fd) {
+  return SaveRaster(fd, &CImageWriter::ApplyPaletteColourStep, imagekit::WriteBmp);
 }
 
-bool CImageWriter::SavePng(const char* path) {
-  return SaveRaster(path, &CImageWriter::ApplyPaletteColourStep, imagekit::WritePng);
+bool CImageWriter::SavePng(int fd) {
+  return SaveRaster(fd, &CImageWriter::ApplyPaletteColourStep, imagekit::WritePng);
 }
 
-bool CImageWriter::SavePcx(const char* path) {
-  return SaveRaster(path, &CImageWriter::ApplyPaletteColourStep, imagekit::WritePcx);
+bool CImageWriter::SavePcx(int fd) {
+  return SaveRaster(fd, &CImageWriter::ApplyPaletteColourStep, imagekit::WritePcx);
 }
 
-bool CImageWriter::SaveGif(const char* path) {
+bool CImageWriter::SaveGif(int fd) {
   const imagekit::GifCoding coding = GifCodingFor(tiffCompression_);
   return SaveRaster(
-      path, &CImageWriter::ApplyPaletteColourStep,
+      fd, &CImageWriter::ApplyPaletteColourStep,
       [coding](const imagekit::Image& image, std::FILE* f) { return imagekit::WriteGif(image, f, coding); });
 }
 
-bool CImageWriter::SaveJpg(const char* path) {
+bool CImageWriter::SaveJpg(int fd) {
   const imagekit::JpegOptions options{.quality = quality_, .coding = JpegCodingFor(jpegMode_)};
-  return SaveRaster(path, &CImageWriter::ApplyGreyStep,
-                    [&options](const imagekit::Image& image, std::FILE* f) {
-                      return imagekit::WriteJpeg(image, f, options);
-                    });
+  return SaveRaster(fd, &CImageWriter::ApplyGreyStep, [&options](const imagekit::Image& image, std::FILE* f) {
+    return imagekit::WriteJpeg(image, f, options);
+  });
 }
 
-bool CImageWriter::SaveTga(const char* path) {
-  return SaveRaster(path, &CImageWriter::ApplyTargaColourStep, imagekit::WriteTga);
+bool CImageWriter::SaveTga(int fd) {
+  return SaveRaster(fd, &CImageWriter::ApplyTargaColourStep, imagekit::WriteTga);
 }
 
-bool CImageWriter::SaveRas(const char* path) {
-  return SaveRaster(path, &CImageWriter::ApplyGreyStep, imagekit::WriteRas);
+bool CImageWriter::SaveRas(int fd) {
+  return SaveRaster(fd, &CImageWriter::ApplyGreyStep, imagekit::WriteRas);
 }
 
-bool CImageWriter::SaveJp2(const char* path) { return SaveJpeg2000(path, imagekit::Jpeg2000Kind::Jp2File); }
+bool CImageWriter::SaveJp2(int fd) { return SaveJpeg2000(fd, imagekit::Jpeg2000Kind::Jp2File); }
 
-bool CImageWriter::SaveJpc(const char* path) {
-  return SaveJpeg2000(path, imagekit::Jpeg2000Kind::CodeStream);
-}
+bool CImageWriter::SaveJpc(int fd) { return SaveJpeg2000(fd, imagekit::Jpeg2000Kind::CodeStream); }
 
-bool CImageWriter::SaveJpeg2000(const char* path, imagekit::Jpeg2000Kind kind) {
+bool CImageWriter::SaveJpeg2000(int fd, imagekit::Jpeg2000Kind kind) {
   const double rate = quality_ / 100.0;  // share of the uncompressed size
-  return SaveRaster(path, &CImageWriter::ApplyGreyStep,
+  return SaveRaster(fd, &CImageWriter::ApplyGreyStep,
                     [kind, rate](const imagekit::Image& image, std::FILE* f) {
                       return imagekit::WriteJpeg2000(image, f, kind, rate);
                     });
 }
 
-bool CImageWriter::SaveTif(const char* path) {
-  if (multiPage_ && mergedFile_ == nullptr) {
-    // Opened once, under a temporary name; a page whose file does not open is left out
+bool CImageWriter::SaveTif(int fd) {
+  if (!PreparePage(tiffImage_->image(), &CImageWriter::ApplyTiffColourStep)) return false;
+  SetTiffCoding();
+  return tiffImage_->SaveSinglePage(fd);
+}
+
+bool CImageWriter::AppendMergedTif(const char* path) {
+  if (mergedFile_ == nullptr) {
+    // Made once, under a temporary name; a page whose file cannot be made is left out
     // and the next merged page tries again.
     if (path == nullptr) return false;
     mergedStaging_ = std::make_unique<platform::StagedFile>(path);
-    if (mergedStaging_->path().empty() ||
-        (mergedFile_ = std::fopen(mergedStaging_->path().c_str(), "w+b")) == nullptr) {
+    if ((mergedFile_ = platform::OpenStream(mergedStaging_->descriptor(), "w+b")) == nullptr) {
       mergedStaging_.reset();
       return false;
     }
   }
   if (!PreparePage(tiffImage_->image(), &CImageWriter::ApplyTiffColourStep)) return false;
+  SetTiffCoding();
+  const bool appended = tiffImage_->Append(mergedFile_, [this] { return !StopBeforeKeeping(); });
+  // The merged file replaces an earlier one only once it holds a complete page.
+  return appended && mergedStaging_->Commit();
+}
+
+void CImageWriter::SetTiffCoding() {
   tiffImage_->coding().codecOption = TiffCompressionValue();
   tiffImage_->coding().jpegQuality = quality_;
-  if (multiPage_) {
-    const bool appended = tiffImage_->Append(mergedFile_, [this] { return !StopBeforeKeeping(); });
-    // The merged file replaces an earlier one only once it holds a complete page.
-    return appended && mergedStaging_->Commit();
-  }
-  return path != nullptr && tiffImage_->SaveSinglePage(path);
 }
 
 }  // namespace engine

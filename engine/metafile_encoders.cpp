@@ -30,17 +30,16 @@ platform::MetaRect EnhancedMetafileFrame(int width, int height, const platform::
   return platform::MetaRect{0, 0, int32_t(std::trunc(right)), int32_t(std::trunc(bottom))};
 }
 
-bool CImageWriter::SaveEmf(const char* path) { return SaveMetafile(path, true); }
+bool CImageWriter::SaveEmf(int fd) { return SaveMetafile(fd, true); }
 
-bool CImageWriter::SaveWmf(const char* path) { return SaveMetafile(path, false); }
+bool CImageWriter::SaveWmf(int fd) { return SaveMetafile(fd, false); }
 
-bool CImageWriter::SaveMetafile(const char* path, bool enhanced) {
+bool CImageWriter::SaveMetafile(int fd, bool enhanced) {
   imagekit::Image image;
   if (!ImportPage(image)) return false;
   // Metafiles take no quarter turns: every angle turns freely.
   if (rotation_ != 0) imagekit::RotateFree(image, float(rotation_));
   DrawTextStamp(image);
-  if (path == nullptr) return false;
 
   // The frame and drawing rectangle follow the page as turned.
   const int w = image.Width();
@@ -48,10 +47,10 @@ bool CImageWriter::SaveMetafile(const char* path, bool enhanced) {
   std::unique_ptr<platform::MetafileRecorder> recorder;
   if (enhanced) {
     const platform::ScreenMetrics screen = platform::GetScreenMetrics();
-    recorder = platform::MetafileRecorder::CreateEnhanced(path, EnhancedMetafileFrame(w, h, screen),
+    recorder = platform::MetafileRecorder::CreateEnhanced(fd, EnhancedMetafileFrame(w, h, screen),
                                                           kDescription, screen);
   } else {
-    recorder = platform::MetafileRecorder::CreateClassic(path);
+    recorder = platform::MetafileRecorder::CreateClassic(fd);
   }
   if (recorder == nullptr) return false;
 

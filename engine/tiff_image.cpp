@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/staged_file.h"
+
 namespace engine {
 
 namespace {
@@ -227,11 +229,11 @@ TiffImage::~TiffImage() { CloseMerged(); }
 
 void TiffImage::CloseMerged() { mergedWriter_.reset(); }
 
-bool TiffImage::SaveSinglePage(const std::string& path) {
+bool TiffImage::SaveSinglePage(int fd) {
   // Outlives the stream. libtiff hands over a strip (about 8 KiB) at a time; with
   // stdio's own 4 KiB buffer nearly every row would be a write call of its own.
   std::vector<char> buffer(kFileBufferBytes);
-  std::FILE* file = std::fopen(path.c_str(), "w+b");
+  std::FILE* file = platform::OpenStream(fd, "w+b");
   if (file == nullptr) {
     image_.SetLastError(kSaveError);
     return false;
@@ -243,10 +245,7 @@ bool TiffImage::SaveSinglePage(const std::string& path) {
     ok = writer->Close() && ok;
   }
   ok = std::fclose(file) == 0 && ok;
-  if (!ok) {
-    std::remove(path.c_str());
-    image_.SetLastError(kSaveError);
-  }
+  if (!ok) image_.SetLastError(kSaveError);
   return ok;
 }
 

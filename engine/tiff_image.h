@@ -29,9 +29,10 @@ class TiffImage {
   const imagekit::Image& image() const { return image_; }
   TiffCoding& coding() { return coding_; }
 
-  // Writes the image as a one-page file. False when the file cannot be created or
-  // was not written completely; such a file is removed.
-  bool SaveSinglePage(const std::string& path);
+  // Writes the image as a one-page file into the open file fd (borrowed: read and
+  // written through a stream of its own, from its position). False when it was not
+  // written completely; whoever made the file removes it then.
+  bool SaveSinglePage(int fd);
 
   // Appends the image as the next page of the multi-page file open in merged (created
   // empty with "w+b"; borrowed, must outlive this object or CloseMerged). The page's

@@ -2,13 +2,12 @@
 // only when the whole file was written (a failed write, a full disk included, gives
 // false). They never close the stream and never change the image. Any thread may call
 // them, one image and stream per call.
-// SaveImageFile wraps the stream handling for a path.
+// SaveImageFile wraps the stream handling for an open file.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "imagekit/image.h"
@@ -53,9 +52,10 @@ bool WriteRas(const Image& image, std::FILE* out);
 // share of the uncompressed size (0..1]; 1.0 (or more) is lossless and the largest file.
 bool WriteJpeg2000(const Image& image, std::FILE* out, Jpeg2000Kind kind, double rate);
 
-// Opens path with "wb", runs encode, flushes and closes. On any failure (the file
-// cannot be created, encode returns false or throws, the flush or close fails) the file
-// is removed so that no partly written file is left looking complete; returns false.
-bool SaveImageFile(const std::string& path, const std::function<bool(std::FILE*)>& encode);
+// Runs encode on a stream of its own over the open file fd (borrowed, written from its
+// position), then flushes and closes that stream. False when no stream can be made, encode
+// returns false or throws, or the flush or close fails; whoever made the file removes it
+// then, so that no partly written file is left looking complete.
+bool SaveImageFile(int fd, const std::function<bool(std::FILE*)>& encode);
 
 }  // namespace imagekit

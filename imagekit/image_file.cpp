@@ -1,13 +1,14 @@
-// SaveImageFile: the one place that opens, closes and, on failure, removes an output file.
+// SaveImageFile: the one place that opens and closes an encoder's output stream.
 #include <cstdio>
 #include <exception>
 
 #include "imagekit/encoders.h"
+#include "platform/staged_file.h"
 
 namespace imagekit {
 
-bool SaveImageFile(const std::string& path, const std::function<bool(std::FILE*)>& encode) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+bool SaveImageFile(int fd, const std::function<bool(std::FILE*)>& encode) {
+  std::FILE* file = platform::OpenStream(fd, "wb");
   if (file == nullptr) return false;
   bool written = false;
   try {
@@ -17,9 +18,7 @@ bool SaveImageFile(const std::string& path, const std::function<bool(std::FILE*)
   }
   written = std::fflush(file) == 0 && !std::ferror(file) && written;
   // fclose can be the first to see a write error (a full disk on the last block).
-  written = std::fclose(file) == 0 && written;
-  if (!written) std::remove(path.c_str());
-  return written;
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace imagekit

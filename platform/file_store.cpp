@@ -87,7 +87,7 @@ int CreateUniqueFile(const std::string& before, const std::string& after, std::s
   static std::atomic<unsigned> serial{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = before + std::to_string(::getpid()) + "-" + std::to_string(serial++) + after;
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       path = std::move(candidate);
       return fd;

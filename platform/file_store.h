@@ -27,7 +27,7 @@ bool StoreFile(const std::string& path, std::string_view old_content, std::strin
 // stays a link; `path` itself otherwise, or when the link leads nowhere. Any thread.
 std::string WrittenThroughLink(const std::string& path);
 
-// Creates a new, empty file for writing that no other caller or process holds: named
+// Creates a new, empty file for reading and writing that no other caller or process holds: named
 // `before` + process id + "-" + a counter + `after`, created only where no file has the
 // name yet (0666 less the umask, closed on exec), and on a taken name tried again with the
 // next count, 100 times at most. Returns the open descriptor with its name in `path`, or

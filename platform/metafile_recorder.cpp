@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/staged_file.h"
+
 namespace platform {
 
 namespace {
@@ -72,8 +74,7 @@ bool FitsInt16(int v) {
 
 }  // namespace
 
-MetafileRecorder::MetafileRecorder(Kind kind, std::FILE* file, std::string path)
-    : kind_(kind), file_(file), path_(std::move(path)) {
+MetafileRecorder::MetafileRecorder(Kind kind, std::FILE* file) : kind_(kind), file_(file) {
   // Enhanced metafiles reserve object index 0 for the picture itself.
   if (kind_ == Kind::Enhanced) slots_.push_back(true);
 }
@@ -82,13 +83,12 @@ MetafileRecorder::~MetafileRecorder() {
   if (file_ != nullptr) Discard();
 }
 
-std::unique_ptr<MetafileRecorder> MetafileRecorder::CreateEnhanced(const std::string& path,
-                                                                   const MetaRect& frame,
+std::unique_ptr<MetafileRecorder> MetafileRecorder::CreateEnhanced(int fd, const MetaRect& frame,
                                                                    const std::string& description,
                                                                    const ScreenMetrics& reference) {
-  std::FILE* file = std::fopen(path.c_str(), "w+b");
+  std::FILE* file = OpenStream(fd, "w+b");
   if (file == nullptr) return nullptr;
-  std::unique_ptr<MetafileRecorder> recorder(new MetafileRecorder(Kind::Enhanced, file, path));
+  std::unique_ptr<MetafileRecorder> recorder(new MetafileRecorder(Kind::Enhanced, file));
   // The header is written now for its place and completed by Close.
   Bytes desc;
   for (unsigned char c : description) desc.U16(c);
@@ -108,10 +108,10 @@ std::unique_ptr<MetafileRecorder> MetafileRecorder::CreateEnhanced(const std::st
   return recorder;
 }
 
-std::unique_ptr<MetafileRecorder> MetafileRecorder::CreateClassic(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "w+b");
+std::unique_ptr<MetafileRecorder> MetafileRecorder::CreateClassic(int fd) {
+  std::FILE* file = OpenStream(fd, "w+b");
   if (file == nullptr) return nullptr;
-  std::unique_ptr<MetafileRecorder> recorder(new MetafileRecorder(Kind::Classic, file, path));
+  std::unique_ptr<MetafileRecorder> recorder(new MetafileRecorder(Kind::Classic, file));
   // Header placeholder, completed by Close.
   const std::vector<uint8_t> header(kWmfHeaderBytes, 0);
   if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) recorder->ok_ = false;
@@ -325,17 +325,12 @@ bool MetafileRecorder::Close() {
   }
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!ok_ || !closed) {
-    std::remove(path_.c_str());
-    return false;
-  }
-  return true;
+  return ok_ && closed;
 }
 
 void MetafileRecorder::Discard() {
   std::fclose(file_);
   file_ = nullptr;
-  std::remove(path_.c_str());
 }
 
 }  // namespace platform

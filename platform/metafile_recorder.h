@@ -35,22 +35,25 @@ constexpr int kStretchColorOnColor = 3;          // COLORONCOLOR
 constexpr uint32_t kDibRgbColors = 0;            // DIB_RGB_COLORS
 constexpr uint32_t kRopSourceCopy = 0x00CC0020;  // SRCCOPY
 
-// Records into a file as the calls arrive; Close completes the header. A recorder that
-// did not close successfully removes its file, so no partly written picture is left.
+// Records into an open file as the calls arrive; Close completes the header. The file is
+// borrowed: written through a stream of the recorder's own, from its position, and left
+// open. Whoever made the file removes it when Close fails or is never called, so that no
+// partly written picture is left.
 // A device context starts with the stock black pen and white brush selected.
 // One thread at a time.
 class MetafileRecorder {
  public:
   // An enhanced metafile: frame in 0.01 mm, description as CreateEnhMetaFile takes it
   // (application name, '\0', picture name, '\0', '\0'), the reference screen's size.
-  // Null when the file cannot be created.
-  static std::unique_ptr<MetafileRecorder> CreateEnhanced(const std::string& path, const MetaRect& frame,
+  // Null when no stream can be made over fd.
+  static std::unique_ptr<MetafileRecorder> CreateEnhanced(int fd, const MetaRect& frame,
                                                           const std::string& description,
                                                           const ScreenMetrics& reference);
-  // A classic metafile (16-bit coordinates, no frame). Null when the file cannot be created.
-  static std::unique_ptr<MetafileRecorder> CreateClassic(const std::string& path);
+  // A classic metafile (16-bit coordinates, no frame). Null when no stream can be made
+  // over fd.
+  static std::unique_ptr<MetafileRecorder> CreateClassic(int fd);
 
-  ~MetafileRecorder();  // an unclosed recording is discarded and its file removed
+  ~MetafileRecorder();  // an unclosed recording is dropped
   MetafileRecorder(const MetafileRecorder&) = delete;
   MetafileRecorder& operator=(const MetafileRecorder&) = delete;
 
@@ -70,8 +73,8 @@ class MetafileRecorder {
                      int heightSrc, const uint8_t* bits, size_t bitsBytes, const uint8_t* bitmapInfo,
                      size_t bitmapInfoBytes, uint32_t usage, uint32_t rop);
 
-  // Writes the end record and the completed header and closes the file. False (file
-  // removed) when any call failed to record or a write failed.
+  // Writes the end record and the completed header and closes the recorder's stream.
+  // False when any call failed to record or a write failed.
   bool Close();
 
  private:
@@ -83,7 +86,7 @@ class MetafileRecorder {
     bool live = false;
   };
 
-  MetafileRecorder(Kind kind, std::FILE* file, std::string path);
+  MetafileRecorder(Kind kind, std::FILE* file);
   void Write(const std::vector<uint8_t>& record);
   void AddBounds(int left, int top, int right, int bottom);
   uint32_t AllocateSlot();
@@ -93,8 +96,7 @@ class MetafileRecorder {
   void Discard();
 
   Kind kind_;
-  std::FILE* file_;
-  std::string path_;
+  std::FILE* file_;  // owned; the stream over the borrowed file
   bool ok_ = true;
   uint32_t records_ = 0;
   uint64_t bytes_ = 0;

@@ -3,6 +3,7 @@
 // there, and two writers of one name each put a whole file there, the later one last.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -11,11 +12,15 @@ namespace platform {
 // removes a temporary file that was never committed. One thread at a time per object;
 // objects in different threads get different temporary names. The process keeps a register
 // of its uncommitted temporary files for RemoveStagedFilesBeforeExit.
+//
+// The file is written only through the descriptor that made it, never opened again by its
+// name: whoever may write the folder can put a link or another file at the name, and the
+// register's removal at exit must not be undone by a writer that opens the name afterwards.
 class StagedFile {
  public:
   // Creates an empty temporary file in the final name's folder, readable and writable as a
   // new file there would be; when the final name holds a file, the temporary file takes
-  // its permission bits, as writing over it would have kept them. path() is "" when it
+  // its permission bits, as writing over it would have kept them. made() is false when it
   // cannot be created, or when the final name holds a file that may not be written (an
   // earlier file is never replaced against its permissions).
   explicit StagedFile(std::string finalPath);
@@ -23,23 +28,41 @@ class StagedFile {
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
-  // Where to write: the temporary file, or "" when there is none.
+  bool made() const { return descriptor_ >= 0; }
+  // The temporary file, open for reading and writing at its start; -1 when there is none.
+  // Owned: closed with the object. Write through it or a stream of OpenStream.
+  int descriptor() const { return descriptor_; }
+  // The temporary name, "" when there is none: for removing and renaming only.
   const std::string& path() const { return temporaryPath_; }
   bool committed() const { return committed_; }
 
-  // Renames the temporary file over the final name; true once it stands there.
+  // Renames the temporary file over the final name; true once it stands there. False, with
+  // nothing renamed, when the temporary name no longer holds the file written through
+  // descriptor() (it was removed, or something else was put there).
   bool Commit();
 
  private:
   std::string finalPath_;
   std::string temporaryPath_;
+  int descriptor_ = -1;
   bool committed_ = false;
 };
+
+// A stream of its own over the open file `fd`, in fopen's `mode` ("wb", "w+b"), sharing
+// its position: closing the stream (which tells whether its writes worked) leaves `fd`
+// open. Null when `fd` is not open in a fitting mode or no stream can be made.
+std::FILE* OpenStream(int fd, const char* mode);
 
 // For a process about to end at once (std::_Exit) while a writer may still run on another
 // thread: removes every temporary file that is not committed yet and keeps the lock of the
 // files' register for good, so no writer makes or commits another one before the end.
+// A writer that goes on writes into a file without a name, which ends with the process.
 // Never call it in a process that goes on.
 void RemoveStagedFilesBeforeExit();
+
+// For tests: called on the making thread right after each temporary file is made, with its
+// name; null (the default) calls nothing. Set it while no file is being staged.
+using StagedFileMadeHook = void (*)(const std::string& temporaryPath);
+void SetStagedFileMadeHookForTest(StagedFileMadeHook hook);
 
 }  // namespace platform

@@ -22,7 +22,7 @@ TextOutputFile::TextOutputFile(const std::string& name) {
     return;
   }
   staged_ = std::make_unique<platform::StagedFile>(target);
-  if (!staged_->path().empty()) file_ = std::fopen(staged_->path().c_str(), "wb");
+  file_ = platform::OpenStream(staged_->descriptor(), "wb");
 }
 
 TextOutputFile::~TextOutputFile() {

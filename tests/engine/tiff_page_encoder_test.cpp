@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/tiff_image.h"
+#include "support/open_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -85,7 +86,7 @@ struct WrittenTiff {
     tiffImage.coding().codecOption = codec;
     tiffImage.coding().jpegQuality = quality;
     path = dir.File("page.tif");
-    EXPECT_TRUE(tiffImage.SaveSinglePage(path));
+    EXPECT_TRUE(tiffImage.SaveSinglePage(fenwolde::test::OpenFile(path).fd()));
     tif = TIFFOpen(path.c_str(), "r");
     EXPECT_NE(tif, nullptr);
   }
@@ -215,7 +216,7 @@ TEST(TiffPageEncoder, OneBitPagesAreStoredMinIsWhite) {
     engine::TiffImage tiffImage;
     tiffImage.image() = image;
     fenwolde::test::TempDir dir;
-    ASSERT_TRUE(tiffImage.SaveSinglePage(dir.File("bw.tif")));
+    ASSERT_TRUE(tiffImage.SaveSinglePage(fenwolde::test::OpenFile(dir.File("bw.tif")).fd()));
     // The swap stays with the image: entry 0 is now white.
     EXPECT_EQ(tiffImage.image().Palette()[0], white) << blackFirst;
     TIFF* tif = TIFFOpen(dir.File("bw.tif").c_str(), "r");
@@ -344,12 +345,15 @@ TEST(TiffPageEncoder, FailedStripWriteEndsTheEncoding) {
   }
 }
 
-TEST(TiffPageEncoder, UnwritableFileIsReportedAndNotLeft) {
-  fenwolde::test::TempDir dir;
-  engine::TiffImage tiffImage;
-  tiffImage.image() = Filled(4, 4, 24);
-  EXPECT_FALSE(tiffImage.SaveSinglePage(dir.File("missing-folder/page.tif")));
-  EXPECT_EQ(tiffImage.LastError(), "Error saving TIFF file");
+// A file that is not open, and one where every write fails as on a full disk.
+TEST(TiffPageEncoder, UnwritableFileIsReported) {
+  const fenwolde::test::OpenFile full("/dev/full");
+  for (const int fd : {-1, full.fd()}) {
+    engine::TiffImage tiffImage;
+    tiffImage.image() = Filled(4, 4, 24);
+    EXPECT_FALSE(tiffImage.SaveSinglePage(fd)) << fd;
+    EXPECT_EQ(tiffImage.LastError(), "Error saving TIFF file") << fd;
+  }
 }
 
 TEST(TiffPageEncoder, EncodeToMemory) {

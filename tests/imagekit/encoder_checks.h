@@ -14,6 +14,7 @@
 
 #include "imagekit/encoders.h"
 #include "imagekit/image.h"
+#include "support/open_file.h"
 #include "support/temp_dir.h"
 
 namespace imagekit::test {
@@ -161,7 +162,7 @@ inline void ExpectLosslessCopy(const std::string& path, const Image& image, bool
 inline std::string Save(const fenwolde::test::TempDir& dir, const std::string& name,
                         const std::function<bool(std::FILE*)>& encode) {
   const std::string path = dir.File(name);
-  EXPECT_TRUE(SaveImageFile(path, encode)) << name;
+  EXPECT_TRUE(SaveImageFile(fenwolde::test::OpenFile(path).fd(), encode)) << name;
   return path;
 }
 

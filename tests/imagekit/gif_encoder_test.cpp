@@ -97,8 +97,8 @@ TEST(GifEncoder, LargePagesStayValidAcrossTableClearsAndCodingsDifferInSize) {
 TEST(GifEncoder, RefusesTrueColour) {
   fenwolde::test::TempDir dir;
   const Image image = MakeImage(Kind::TrueColour);
-  EXPECT_FALSE(
-      SaveImageFile(dir.File("page.gif"), [&](std::FILE* f) { return WriteGif(image, f, GifCoding::Lzw); }));
+  EXPECT_FALSE(SaveImageFile(fenwolde::test::OpenFile(dir.File("page.gif")).fd(),
+                             [&](std::FILE* f) { return WriteGif(image, f, GifCoding::Lzw); }));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
@@ -41,48 +43,43 @@ Image MakeLargeImage() {
   return image;
 }
 
-TEST(SaveImageFile, AFullDiskFailsTheEncoderAndLeavesNoFile) {
-  fenwolde::test::TempDir dir;
-  // The output path leads to /dev/full, where every write fails as on a full disk;
-  // removing the path removes only the link.
-  const std::string path = dir.File("page.out");
-  fs::create_symlink("/dev/full", path);
+TEST(SaveImageFile, AFullDiskFailsTheEncoderAndTheSave) {
+  // Every write to /dev/full fails as on a full disk.
+  const fenwolde::test::OpenFile full("/dev/full");
+  ASSERT_GE(full.fd(), 0);
   const Image small = MakeImage(Kind::Colour256);
   const Image large = MakeLargeImage();
   for (const Encoder& encoder : kEncoders) {
     for (const Image* image : {&small, &large}) {
       SCOPED_TRACE(std::string(encoder.name) + " " + std::to_string(image->Width()));
-      std::FILE* full = std::fopen("/dev/full", "wb");
-      ASSERT_NE(full, nullptr);
-      EXPECT_FALSE(encoder.write(*image, full));
-      std::fclose(full);
-
-      if (!fs::is_symlink(path)) fs::create_symlink("/dev/full", path);
-      EXPECT_FALSE(SaveImageFile(path, [&](std::FILE* f) { return encoder.write(*image, f); }));
-      EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+      std::FILE* stream = std::fopen("/dev/full", "wb");
+      ASSERT_NE(stream, nullptr);
+      EXPECT_FALSE(encoder.write(*image, stream));
+      std::fclose(stream);
+      EXPECT_FALSE(SaveImageFile(full.fd(), [&](std::FILE* f) { return encoder.write(*image, f); }));
     }
   }
 }
 
-TEST(SaveImageFile, RemovesTheFileWhenTheEncoderFails) {
+// A failing or throwing encoder fails the save; a file that is not open fails it before
+// any encoding. The file stays open for its owner, who wrote it complete.
+TEST(SaveImageFile, ReportsEachFailureAndLeavesTheFileOpen) {
   fenwolde::test::TempDir dir;
-  const std::string path = dir.File("page.bmp");
-  EXPECT_FALSE(SaveImageFile(path, [](std::FILE* f) {
+  const fenwolde::test::OpenFile file(dir.File("page.bmp"));
+  EXPECT_FALSE(SaveImageFile(file.fd(), [](std::FILE* f) {
     std::fputs("partial", f);
     return false;
   }));
-  EXPECT_FALSE(fs::exists(path));
-  EXPECT_FALSE(SaveImageFile(path, [](std::FILE*) -> bool { throw std::bad_alloc(); }));
-  EXPECT_FALSE(fs::exists(path));
-}
+  EXPECT_FALSE(SaveImageFile(file.fd(), [](std::FILE*) -> bool { throw std::bad_alloc(); }));
+  bool encoded = false;
+  EXPECT_FALSE(SaveImageFile(-1, [&](std::FILE*) { return encoded = true; }));
+  EXPECT_FALSE(encoded);
 
-TEST(SaveImageFile, FailsWithoutAFolderAndKeepsAWrittenFile) {
-  fenwolde::test::TempDir dir;
   const Image image = MakeImage(Kind::Bw);
-  EXPECT_FALSE(SaveImageFile(dir.File("missing/page.bmp"), [&](std::FILE* f) { return WriteBmp(image, f); }));
-  EXPECT_FALSE(fs::exists(dir.File("missing")));
-  EXPECT_TRUE(SaveImageFile(dir.File("page.bmp"), [&](std::FILE* f) { return WriteBmp(image, f); }));
-  EXPECT_EQ(fs::file_size(dir.File("page.bmp")), 14u + 40 + 2 * 4 + 13 * 8);  // headers, palette, rows
+  const fenwolde::test::OpenFile fresh(dir.File("fresh.bmp"));
+  EXPECT_TRUE(SaveImageFile(fresh.fd(), [&](std::FILE* f) { return WriteBmp(image, f); }));
+  EXPECT_EQ(fs::file_size(dir.File("fresh.bmp")), 14u + 40 + 2 * 4 + 13 * 8);  // headers, palette, rows
+  EXPECT_EQ(::write(fresh.fd(), "", 0), 0) << "the file's own descriptor is still open";
 }
 
 TEST(Encoders, RefuseAnEmptyImage) {

@@ -82,7 +82,7 @@ TEST(Jpeg2000Encoder, RefusesARateOfZeroOrLess) {
   const Image image = MakeImage(Kind::TrueColour);
   fenwolde::test::TempDir dir;
   for (double rate : {0.0, -0.5}) {
-    EXPECT_FALSE(SaveImageFile(dir.File("page.jp2"), [&](std::FILE* f) {
+    EXPECT_FALSE(SaveImageFile(fenwolde::test::OpenFile(dir.File("page.jp2")).fd(), [&](std::FILE* f) {
       return WriteJpeg2000(image, f, Jpeg2000Kind::Jp2File, rate);
     }));
   }

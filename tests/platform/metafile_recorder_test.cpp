@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/screen_metrics.h"
+#include "support/open_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -111,8 +112,9 @@ TEST(MetafileRecorder, EnhancedMetafileIsWellFormed) {
   fenwolde::test::TempDir dir;
   const std::string path = dir.File("page.emf");
   const platform::ScreenMetrics screen;  // reference screen
-  auto r =
-      MetafileRecorder::CreateEnhanced(path, {0, 0, 26458, 39722}, std::string("quilmar\0\0", 9), screen);
+  const fenwolde::test::OpenFile file(path);
+  auto r = MetafileRecorder::CreateEnhanced(file.fd(), {0, 0, 26458, 39722}, std::string("quilmar\0\0", 9),
+                                            screen);
   ASSERT_NE(r, nullptr);
   ASSERT_TRUE(DrawPage(*r, 10, 15));
   const auto f = ReadFile(path);
@@ -163,7 +165,8 @@ TEST(MetafileRecorder, EnhancedMetafileIsWellFormed) {
 TEST(MetafileRecorder, ClassicMetafileIsWellFormedAndReadable) {
   fenwolde::test::TempDir dir;
   const std::string path = dir.File("page.wmf");
-  auto r = MetafileRecorder::CreateClassic(path);
+  const fenwolde::test::OpenFile file(path);
+  auto r = MetafileRecorder::CreateClassic(file.fd());
   ASSERT_NE(r, nullptr);
   ASSERT_TRUE(DrawPage(*r, 10, 15));
   const auto f = ReadFile(path);
@@ -212,27 +215,24 @@ TEST(MetafileRecorder, ClassicMetafileIsWellFormedAndReadable) {
 
 TEST(MetafileRecorder, ClassicCoordinatesBeyondSixteenBitsFail) {
   fenwolde::test::TempDir dir;
-  const std::string path = dir.File("wide.wmf");
-  auto r = MetafileRecorder::CreateClassic(path);
+  const fenwolde::test::OpenFile file(dir.File("wide.wmf"));
+  auto r = MetafileRecorder::CreateClassic(file.fd());
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(r->Rectangle(0, 0, 40000, 10));
   EXPECT_FALSE(r->Close());
-  EXPECT_FALSE(fenwolde::test::RunCommand("ls '" + dir.path() + "'").find("wide.wmf") != std::string::npos)
-      << "no partial picture is left";
 }
 
-TEST(MetafileRecorder, UncreatableOrUnclosedFilesLeaveNothing) {
-  fenwolde::test::TempDir dir;
-  EXPECT_EQ(MetafileRecorder::CreateClassic(dir.File("no/such/folder.wmf")), nullptr);
-  EXPECT_EQ(
-      MetafileRecorder::CreateEnhanced(dir.File("no/such/folder.emf"), {}, "", platform::ScreenMetrics{}),
-      nullptr);
-  {
-    auto r = MetafileRecorder::CreateEnhanced(dir.File("open.emf"), {}, "", platform::ScreenMetrics{});
+// No recorder without an open file; a failed write fails Close.
+TEST(MetafileRecorder, UnopenedOrFullFilesFail) {
+  EXPECT_EQ(MetafileRecorder::CreateClassic(-1), nullptr);
+  EXPECT_EQ(MetafileRecorder::CreateEnhanced(-1, {}, "", platform::ScreenMetrics{}), nullptr);
+  const fenwolde::test::OpenFile full("/dev/full");
+  for (const bool enhanced : {false, true}) {
+    auto r = enhanced ? MetafileRecorder::CreateEnhanced(full.fd(), {}, "", platform::ScreenMetrics{})
+                      : MetafileRecorder::CreateClassic(full.fd());
     ASSERT_NE(r, nullptr);
-    r->Rectangle(0, 0, 5, 5);
+    EXPECT_FALSE(DrawPage(*r, 10, 15)) << enhanced;
   }
-  EXPECT_EQ(fenwolde::test::RunCommand("ls -A '" + dir.path() + "'"), "");
 }
 
 TEST(ScreenMetrics, ReferenceScreenUnlessSet) {

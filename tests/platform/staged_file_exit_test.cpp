@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/open_file.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
@@ -16,30 +17,40 @@ namespace {
 
 using fenwolde::test::NamesIn;
 using fenwolde::test::ReadFileBytes;
+using fenwolde::test::WriteAll;
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// A process that ends at once while writers run leaves no temporary file: the ones not yet
-// committed are removed, a committed one stays, and no writer can make or commit another
-// before the end. Run in a child, since the register stays locked.
+// A process that ends at once while a writer runs leaves no temporary file: the ones not
+// yet committed are removed, a committed one stays, and a writer that made its file before
+// the removal and writes it after cannot bring it back nor commit it. Run in a child, since
+// the register stays locked.
 TEST(StagedFileTest, RemovedBeforeAnAbruptExit) {
   fenwolde::test::TempDir dir;
-  WriteBytes(dir.File("kept.txt"), "earlier");
+  fenwolde::test::WriteFileBytes(dir.File("kept.txt"), "earlier");
   EXPECT_EXIT(
       {
         StagedFile committed(dir.File("done.txt"));
-        WriteBytes(committed.path(), "done");
+        WriteAll(committed.descriptor(), "done");
         committed.Commit();
         StagedFile pending(dir.File("kept.txt"));
-        WriteBytes(pending.path(), "half");
-        std::thread late([&] {
-          StagedFile blocked(dir.File("late.txt"));  // waits for the register until the end
-          WriteBytes(blocked.path(), "late");
+        WriteAll(pending.descriptor(), "half");
+        std::promise<void> made;
+        std::promise<void> removed;
+        std::promise<void> written;
+        std::future<void> madeSeen = made.get_future();
+        std::future<void> writtenSeen = written.get_future();
+        std::thread late([&, removal = removed.get_future()] {
+          StagedFile file(dir.File("late.txt"));
+          made.set_value();
+          removal.wait();
+          WriteAll(file.descriptor(), "late");
+          written.set_value();
+          file.Commit();  // waits for the register until the end
         });
         late.detach();
+        madeSeen.wait();
         RemoveStagedFilesBeforeExit();
+        removed.set_value();
+        writtenSeen.wait();
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");

@@ -6,35 +6,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "driver_test_support.h"
 #include "support/small_filesystem.h"
+#include "support/staged_name_link.h"
 #include "support/temp_dir.h"
+#include "support/test_paths.h"
 #include "test_pdf.h"
 #include "textengine/text_api.h"
 
 namespace textengine {
 namespace {
 
+using fenwolde::test::NamesIn;
 using fenwolde::test::SmallFilesystem;
 using fenwolde::test::TempDir;
+using test::Job;
+using test::NewJob;
 using test::ReadFileBytes;
 using test::RunExtraction;
 using test::WriteLongPdf;
-
-// Names in `folder`, hidden ones included, sorted: a temporary file left behind shows.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A write failure part-way (a full disk, a device that refuses) ends with exit 2, and a
 // text file an earlier run wrote keeps its bytes: the new text never took its place.
@@ -65,7 +59,7 @@ TEST(TextOutput, WriteFailuresEndWithExit2AndKeepTheEarlierFile) {
     }
     EXPECT_EQ(result, TXT_EXIT_OUTPUT) << option;
     EXPECT_EQ(ReadFileBytes(text), earlier) << option;
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"long.pdf", "out.txt", "short.pdf"})) << option;
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"long.pdf", "out.txt", "short.pdf"})) << option;
   }
 
   // A file system that fills up, where one can be mounted.
@@ -77,7 +71,7 @@ TEST(TextOutput, WriteFailuresEndWithExit2AndKeepTheEarlierFile) {
     const std::string earlier = ReadFileBytes(text);
     EXPECT_EQ(RunExtraction({option, pdf, text}), TXT_EXIT_OUTPUT) << option;
     EXPECT_EQ(ReadFileBytes(text), earlier) << option;
-    EXPECT_EQ(Names(small.path()), std::vector<std::string>{"out.txt"}) << option;
+    EXPECT_EQ(NamesIn(small.path()), std::vector<std::string>{"out.txt"}) << option;
   }
   EXPECT_TRUE(ReadFileBytes(small.File("out.txt")).ends_with("</pre>\n</body>\n</html>\n"));
 }
@@ -110,8 +104,32 @@ TEST(TextOutput, TwoRunsWritingOneFileLeaveOneWholeText) {
   EXPECT_TRUE(shared == ReadFileBytes(dir.File("first.txt")) ||
               shared == ReadFileBytes(dir.File("second.txt")))
       << shared.size() << " bytes";
-  EXPECT_EQ(Names(dir.path()),
+  EXPECT_EQ(NamesIn(dir.path()),
             (std::vector<std::string>{"first.pdf", "first.txt", "second.pdf", "second.txt", "shared.txt"}));
+}
+
+// A link that someone who may write the output folder puts at the temporary name right
+// after it is made is never written through: the job fails as on a failed write, the
+// link's file keeps its bytes and the text file of an earlier run stays.
+TEST(TextOutput, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
+  TempDir dir;
+  const std::string pdf = dir.File("doc.pdf");
+  WriteLongPdf(pdf, 2);
+  const std::string outside = dir.File("outside.txt");
+  fenwolde::test::WriteFileBytes(outside, "outside\n");
+  TempDir out;
+  const std::string text = out.File("doc.txt");
+  fenwolde::test::WriteFileBytes(text, "earlier text\n");
+  {
+    const fenwolde::test::LinkAtStagedNames links(outside);
+    const Job job = NewJob(pdf, text);
+    EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_OUTPUT);
+    EXPECT_EQ(links.links(), 1);
+  }
+  EXPECT_TRUE(ReadFileBytes(outside) == "outside\n") << "the link's file was written";
+  EXPECT_FALSE(std::filesystem::is_symlink(text));
+  EXPECT_TRUE(ReadFileBytes(text) == "earlier text\n") << "the text file was replaced";
+  EXPECT_EQ(NamesIn(out.path()), std::vector<std::string>{"doc.txt"});
 }
 
 TEST(TextOutput, TextFileNamingThePdfIsRefusedBeforeWriting) {
