@@ -23,8 +23,9 @@ int holds = 0;
 // makes and every later one shares until the process ends. Made here, under the hold's
 // lock, so that two first pages on two threads never both make them (and one frees the
 // one the other has begun to use). The XYZ one is made right after the sRGB one, and only
-// the sRGB one can be seen: until it exists (memory ran out), every hold taken tries again
-// rather than leave them to the pages.
+// the sRGB one can be seen. A first try that fails (memory ran out) leaves them to the
+// pages as poppler would: every GfxState a page makes, on any thread and outside this
+// lock, makes a missing one itself. Each hold taken tries again until the sRGB one exists.
 void MakeColourProfiles() {
   static bool made = false;  // under the hold's lock
   if (made) return;
