@@ -13,9 +13,10 @@
 #include "page_image.h"
 #include "platform/utf8_text.h"
 #include "small_pdf.h"
+#include "support/silent_step_stop.h"
+#include "support/stop_during_call.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
-#include "support/thread_time.h"
 
 namespace {
 
@@ -491,12 +492,11 @@ int StopWhenAsked() {
 
 // Pages on which one of poppler's drawing steps would run for minutes or hours without
 // asking its abort check: the cancel query is still asked inside that step, and the page
-// ends cancelled within seconds, with nothing written. The steps:
+// ends cancelled within seconds of its processor time, with nothing written. The steps:
 // operands without an operator, a fill of a billion tiles, an image and a stencil mask of
 // many gigasamples, a stroke of millions of dashes, 9000 annotations of one operator each,
 // a thousand million nested forms of two operators each.
 TEST(ImageApi, StopEndsPagesWhosePopplerStepNeverChecks) {
-  using Clock = std::chrono::steady_clock;
   for (const char* fixture :
        {"garbage-content.pdf", "tiny-step-tiling.pdf", "huge-image.pdf", "dense-dash.pdf", "huge-mask.pdf",
         "many-annotations.pdf", "nested-small-forms.pdf"}) {
@@ -508,9 +508,12 @@ TEST(ImageApi, StopEndsPagesWhosePopplerStepNeverChecks) {
     ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, dir.path().c_str(), 0, nullptr);
     ImgSetOption(h, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&StopWhenAsked), nullptr);
     g_asks = 0;
-    const Clock::time_point start = Clock::now();
-    EXPECT_EQ(ImgConvertPage(h, 1, nullptr), IMG_ERR_CANCELLED) << fixture;
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << fixture;
+    // The stop stands from the page's start; a page that runs on ends the test process.
+    const fenwolde::test::StoppedCall run = fenwolde::test::StopDuringCall(
+        [h] { return ImgConvertPage(h, 1, nullptr); }, [] {}, std::chrono::milliseconds(0));
+    ASSERT_EQ(run.failure, "") << fixture;
+    EXPECT_EQ(run.result, IMG_ERR_CANCELLED) << fixture;
+    EXPECT_LT(run.workAfterStop, std::chrono::seconds(5)) << fixture;
     EXPECT_GE(g_asks.load(), 1) << fixture;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << fixture;
     EXPECT_EQ(ImgCloseDocument(h), IMG_OK);

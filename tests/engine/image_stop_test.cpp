@@ -6,53 +6,45 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "engine/image_api.h"
+#include "support/stop_during_call.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
 
 namespace {
 
 using fenwolde::test::FixturePath;
+using fenwolde::test::StopButton;
 using fenwolde::test::TempDir;
 
-// The Stop flag, as the window sets it.
-std::atomic<int> g_stopAnswer{0};
 std::atomic<int> g_stopNotified{-1};
-int StopQuery() { return g_stopAnswer.load(); }
 void StopNotify(int value) { g_stopNotified = value; }
 
+// The page ends within a second of its own processor time after the Stop (on a loaded
+// machine it may wait longer for the processor, which the wall time would count), is
+// reported cancelled, and writes nothing.
 TEST(ImageApi, StopDuringALongPageWritesNothing) {
   const std::string path = FixturePath("slow-page.pdf");
   FENWOLDE_REQUIRE_FILE(path);
   TempDir dir;
-  g_stopAnswer = 0;
+  StopButton::Release();
   g_stopNotified = -1;
   const ImgHandle h = ImgLoadDocument(path.c_str(), nullptr, nullptr);
   ASSERT_GT(h, 0);
   ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, dir.path().c_str(), 0, nullptr);
   ImgSetOption(h, IMG_OPT_FORMAT, nullptr, IMG_FMT_PNG, nullptr);
-  ImgSetOption(h, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&StopQuery), nullptr);
+  ImgSetOption(h, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&StopButton::Query),
+               nullptr);
   ImgSetOption(h, IMG_OPT_CANCEL_NOTIFY, nullptr, reinterpret_cast<ImgOptionValue>(&StopNotify), nullptr);
 
-  using Clock = std::chrono::steady_clock;
-  std::atomic<int> result{0};
-  std::atomic<Clock::rep> returnedAt{0};
-  std::thread worker([&] {
-    result = ImgConvertPage(h, 1, nullptr);
-    returnedAt = Clock::now().time_since_epoch().count();
-  });
-  // The page draws for minutes; let it get well under way first.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(result.load(), 0) << "the page ended before the stop";
-  const Clock::time_point stoppedAt = Clock::now();
-  g_stopAnswer = 2;
-  worker.join();
-
-  EXPECT_EQ(result.load(), IMG_ERR_CANCELLED);
+  // Well inside the page: opening it takes a few milliseconds, drawing it most of an hour.
+  const fenwolde::test::StoppedCall run = fenwolde::test::StopDuringCall(
+      [h] { return ImgConvertPage(h, 1, nullptr); }, &StopButton::Press, std::chrono::milliseconds(200));
+  ASSERT_EQ(run.failure, "");
+  EXPECT_EQ(run.result, IMG_ERR_CANCELLED);
   EXPECT_EQ(g_stopNotified.load(), 0);
-  EXPECT_LT(Clock::time_point(Clock::duration(returnedAt.load())) - stoppedAt, std::chrono::seconds(1));
+  EXPECT_LT(run.workAfterStop, std::chrono::seconds(1));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
 }

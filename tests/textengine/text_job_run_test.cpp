@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "driver_test_support.h"
+#include "support/silent_step_stop.h"
+#include "support/stop_during_call.h"
 #include "support/temp_dir.h"
 #include "support/test_paths.h"
-#include "support/thread_time.h"
 #include "textengine/text_api.h"
 
 namespace textengine {
@@ -95,9 +96,9 @@ int StopFromSecondAsk() { return ++g_asks >= 2 ? 2 : 0; }
 // Pages on which poppler never asks its abort check: two gigabytes of operands and not one
 // operator (the content stream ends once the query says stop), and a thousand million
 // nested forms of two operators each (forms not yet begun are left out once it says stop).
-// Without that each run takes minutes; with it, it ends within seconds.
+// Without that each run takes minutes; with it, it ends within seconds of its processor
+// time.
 TEST(TextJobRun, StopEndsPagesWhosePopplerStepNeverChecks) {
-  using Clock = std::chrono::steady_clock;
   for (const char* fixture : {"garbage-content.pdf", "nested-small-forms.pdf"}) {
     const std::string pdf = FixturePath(fixture);
     FENWOLDE_REQUIRE_FILE(pdf);
@@ -108,9 +109,12 @@ TEST(TextJobRun, StopEndsPagesWhosePopplerStepNeverChecks) {
                            reinterpret_cast<intptr_t>(&StopFromSecondAsk), 0),
               1);
     g_asks = 0;
-    const Clock::time_point start = Clock::now();
-    EXPECT_EQ(TxtRunJob(job.get()), TXT_EXIT_CANCELLED) << fixture;
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << fixture;
+    // The stop stands from the page's start; a run that goes on ends the test process.
+    const fenwolde::test::StoppedCall run = fenwolde::test::StopDuringCall(
+        [&job] { return TxtRunJob(job.get()); }, [] {}, std::chrono::milliseconds(0));
+    ASSERT_EQ(run.failure, "") << fixture;
+    EXPECT_EQ(run.result, TXT_EXIT_CANCELLED) << fixture;
+    EXPECT_LT(run.workAfterStop, std::chrono::seconds(5)) << fixture;
     EXPECT_GE(g_asks.load(), 2) << fixture;
     EXPECT_FALSE(std::filesystem::exists(text)) << fixture;
   }
