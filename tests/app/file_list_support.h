@@ -30,8 +30,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <pthread.h>
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -55,14 +53,19 @@ inline std::string CopyCorpus(const std::string& corpusName, const std::string& 
   return target;
 }
 
+// One pass of the event loop between two looks at what a test waits for.
+inline void TurnEventLoop() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 // Runs the event loop until `done` holds or `milliseconds` pass; true when it held.
 inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 60000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
     if (timer.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    TurnEventLoop();
   }
   return true;
 }
@@ -117,47 +120,33 @@ inline std::vector<MenuItem> ContextMenu(CConvertDlg& dlg, int choose = 0) {
 }
 
 // The processor time one thread has spent since it marked itself: Mark() runs on that
-// thread (the batch's engine-call hook, right before the engine is called),
-// WaitUntilWorked() on the user-interface thread. Unlike a wall-clock wait, it tells how
-// far a page has got on a loaded machine or under a sanitizer too. Declare it before the
-// window whose hook marks it, so that the window's worker never marks a destroyed one.
+// thread (the batch's engine-call hook, right before the engine is called), the waits on
+// the user-interface thread, with its event loop running. Unlike a wall-clock wait, it
+// tells how far a page has got on a loaded machine or under a sanitizer too. Declare it
+// before the window whose hook marks it, so that the window's worker never marks a
+// destroyed one.
 class ThreadWork {
  public:
-  void Mark() {
-    clockid_t clock{};
-    const int error = pthread_getcpuclockid(pthread_self(), &clock);
-    const fenwolde::test::ClockReading start =
-        error == 0 ? fenwolde::test::ProcessorTime(clock) : fenwolde::test::ClockReading{.error = error};
-    clock_ = clock;
-    start_ = start.time.count();
-    error_ = start.error;
-    marked_ = true;
-  }
-  // Runs the event loop until the thread has worked `milliseconds` of processor time
-  // since Mark(). Fails at once, saying why, when its clock cannot be read (as once the
-  // thread has ended), and after 60 s when it has not worked that long.
+  void Mark() { clock_.Mark(); }
+  // Until the thread has worked `milliseconds` of processor time since Mark(). Fails at
+  // once, saying why, when its clock cannot be read (as once the thread has ended), and
+  // after a minute when it has not worked that long.
   ::testing::AssertionResult WaitUntilWorked(int milliseconds) const {
-    fenwolde::test::ClockReading now;
-    const bool worked = WaitUntil([&] {
-      if (!marked_) return false;
-      now =
-          error_ != 0 ? fenwolde::test::ClockReading{.error = error_} : fenwolde::test::ProcessorTime(clock_);
-      return !now.Read() || now.time.count() - start_ >= milliseconds * 1000000LL;
-    });
-    if (!now.Read())
-      return ::testing::AssertionFailure()
-             << "the worker's processor clock could not be read: " << now.Failure();
-    if (!worked)
-      return ::testing::AssertionFailure()
-             << "the worker did not work " << milliseconds << " ms of processor time within 60 s";
-    return ::testing::AssertionSuccess();
+    const std::string failure =
+        fenwolde::test::WaitUntilWorked(clock_, std::chrono::milliseconds(milliseconds), TurnEventLoop);
+    if (failure.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the worker: " << failure;
+  }
+  // Presses `stop` and runs the event loop until `ended` holds: the thread's processor
+  // time and the wall time from the press to then (see fenwolde::test::StopAndWaitForEnd,
+  // which also ends the process for a thread that runs on).
+  fenwolde::test::WorkAfterStop StopAndWaitForEnd(const std::function<void()>& stop,
+                                                  const std::function<bool()>& ended) const {
+    return fenwolde::test::StopAndWaitForEnd(clock_, stop, ended, TurnEventLoop);
   }
 
  private:
-  std::atomic<clockid_t> clock_{};
-  std::atomic<long long> start_{0};
-  std::atomic<int> error_{0};  // why Mark() could not read the thread's clock
-  std::atomic<bool> marked_{false};
+  fenwolde::test::ThreadClock clock_;
 };
 
 // Holds the batch's worker at its engine calls, from construction until Release() or the
