@@ -147,15 +147,18 @@ QByteArray SettledScreen(const XServer& x, QProcessEnvironment env, const QStrin
   const QByteArray empty = x.Screenshot();
   env.insert("DISPLAY", x.Display());
   env.insert("QT_QPA_PLATFORM", "xcb");
-  // In the sanitizer build: xkbcommon's X11 keymap code calls strndup with a count of 0
-  // at the end of a reply buffer; strict string checks measure the whole string there
-  // and report it, though strndup reads nothing.
-  QString sanitizer = env.value("ASAN_OPTIONS");
-  if (!sanitizer.isEmpty())
-    env.insert("ASAN_OPTIONS", sanitizer.replace("strict_string_checks=1", "strict_string_checks=0"));
   QProcess program;
   program.setProcessEnvironment(env);
+#ifdef FENWOLDE_SANITIZED_PROGRAM
+  // The sanitized window runs under the options of tools/sanitizer-env.sh, sourced as
+  // tools/test.sh starts the window by hand, so this test and the script cannot drift apart.
+  const QString script = QString::fromStdString(fenwolde::test::SourcePath("tools/sanitizer-env.sh"));
+  program.start(
+      "bash",
+      QStringList{"-c", ". \"$0\" && exec \"$@\"", script, QStringLiteral(FENWOLDE_PROGRAM)} + arguments);
+#else
   program.start(QStringLiteral(FENWOLDE_PROGRAM), arguments);
+#endif
   program.waitForStarted(10000);
   QByteArray previous, settled;
   for (int i = 0; i < 120 && settled.isEmpty() && program.state() == QProcess::Running; ++i) {
