@@ -31,6 +31,8 @@
 
 #include <chrono>
 #include <memory>
+#include <new>
+#include <optional>
 
 namespace app {
 
@@ -219,17 +221,28 @@ void CConvertDlg::ConvertAll() {
   const FormatChoice format = FormatFromEntry(entry);
 
   for (int row = 0; row < count && m_bStopRequest.load() != 1; ++row) {
+    // The row's record is copied here on the window's thread, whose list it is. The list
+    // has no lock: the window changes no row while a worker runs (IsWorkerRunning).
+    bool reached = false;
+    std::optional<PdfFileItem> file;
     OnWindow([&] {
+      reached = true;
       m_nBatchRow = row;
       SelectRow(row);
       m_progress->setValue((row * 100 + 100) / count);
+      try {
+        file = m_files[row];
+      } catch (const std::bad_alloc&) {  // nothing may throw into the event loop; the row fails
+      }
     });
+    // The window let go of the batch after a Stop: no further row is converted.
+    if (!reached) break;
     SetRowStatus(row, kConverting1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     SetRowStatus(row, kConverting2);
-    QString status;
+    QString status = kFailed;
     try {
-      status = ConvertRow(row, format.formatCode, format.textRoad);
+      if (file) status = ConvertRow(row, *file, format.formatCode, format.textRoad);
     } catch (...) {  // out of memory in a page list or a path: this row fails, the batch goes on
       status = kFailed;
     }
@@ -240,11 +253,7 @@ void CConvertDlg::ConvertAll() {
 }
 
 // One row's conversion; returns the row's final status.
-QString CConvertDlg::ConvertRow(int row, int formatCode, bool textRoad) {
-  // A copy: the window changes no row until the worker has ended, but a list change that
-  // missed that guard would free a borrowed record under the worker. Beside a page's work
-  // the copy costs nothing.
-  const PdfFileItem file = m_files[row];
+QString CConvertDlg::ConvertRow(int row, const PdfFileItem& file, int formatCode, bool textRoad) {
   const PdfName pdf = SplitPdfPath(file.path);
   const std::string outputFolder = m_nOutputMode != 0 ? m_szOutputDir : pdf.folder;
   // No password, then the row's as owner password, then as user password; the text job

@@ -148,11 +148,12 @@ class CConvertDlg : public CDialog {
   void ShowIdle();
   static void ConvertThreadProc(CConvertDlg* dlg);
   void ConvertAll();
-  QString ConvertRow(int row, int formatCode, bool textRoad);
+  // Converts row `row` from `file`, the worker's copy of its record; returns its status.
+  QString ConvertRow(int row, const PdfFileItem& file, int formatCode, bool textRoad);
   QString ConvertImages(ImgHandle handle, int pageCount, const std::string& outputFolder,
                         const std::string& baseName, int formatCode);
   // The passwords a row's document opened with, each null when not given; they point into
-  // ConvertRow's copy of the row's record.
+  // the worker's copy of the row's record that ConvertRow is given.
   struct OpenPasswords {
     const char* owner = nullptr;
     const char* user = nullptr;
