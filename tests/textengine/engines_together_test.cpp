@@ -55,9 +55,9 @@ int ConvertImagePage(const std::string& pdf, const std::string& folder, const st
 // document on both sides brings them there at the same moment. Each round runs in a fresh process
 // of its own (the death-test style that starts the test binary anew), and the files are
 // compared with ones written alone only after the two threads, so no round is warmed up.
-// Only ThreadSanitizer sees two threads making the profiles, and on a loaded machine a
-// round brings them together about one time in five: the lane runs this test four times,
-// so 16 rounds each miss it about once in 300,000 lane runs.
+// Only ThreadSanitizer sees two threads making the profiles. With the set-up call removed,
+// 87 of 160 rounds caught the race under load, so a run of 16 rounds misses it about once
+// in 300,000 runs, and the lane runs this test four times.
 TEST(EnginesTogether, FirstPagesOfBothEnginesBegunAtOneInstant) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string pdf = FixturePath("three-pages.pdf");
