@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,9 +50,11 @@ class StartupTest : public ::testing::Test {
   }
 
   // The main window computes the settings path (creating its folders) once it opens,
-  // after the single-instance check.
+  // after the single-instance check. The minute is only a ceiling for a window that never
+  // opens: a loaded machine or a sanitized build may take many seconds.
   bool WaitForMainWindow(QProcess& process) {
-    for (int i = 0; i < 200 && process.state() == QProcess::Running; ++i) {
+    const QDeadlineTimer ceiling(60000);
+    while (!ceiling.hasExpired() && process.state() == QProcess::Running) {
       if (QFileInfo(settingsFolder).isDir()) return true;
       QTest::qWait(50);
     }
@@ -161,7 +164,9 @@ QByteArray SettledScreen(const XServer& x, QProcessEnvironment env, const QStrin
 #endif
   program.waitForStarted(10000);
   QByteArray previous, settled;
-  for (int i = 0; i < 120 && settled.isEmpty() && program.state() == QProcess::Running; ++i) {
+  // Two minutes only as a ceiling for a window that never settles.
+  const QDeadlineTimer ceiling(120000);
+  while (!ceiling.hasExpired() && settled.isEmpty() && program.state() == QProcess::Running) {
     QTest::qWait(250);
     const QByteArray shot = x.Screenshot();
     if (!shot.isEmpty() && shot != empty && shot == previous) settled = shot;
