@@ -81,8 +81,9 @@ class CImageWriter {
   // imported or the file could not be written. A page file is written under a temporary
   // name, only through the file made there, and renamed over path once complete, so a
   // failed page leaves whatever file stood there before; so does a page whose temporary
-  // name was given to something else meanwhile. A merged TIFF file takes its name with its first complete page; a failed
-  // merged page is left out and the next page tries again.
+  // name was given to something else meanwhile. A merged TIFF file takes its name with
+  // its first complete page; a failed merged page is left out and the next page tries
+  // again.
   bool Save(const char* path);
   // Whether the last Save failed because the output size asked for (SetOutputSize) gives an
   // image beyond the kit's image limit; nothing was written then.

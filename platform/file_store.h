@@ -27,10 +27,10 @@ bool StoreFile(const std::string& path, std::string_view old_content, std::strin
 // stays a link; `path` itself otherwise, or when the link leads nowhere. Any thread.
 std::string WrittenThroughLink(const std::string& path);
 
-// Creates a new, empty file for reading and writing that no other caller or process holds: named
-// `before` + process id + "-" + a counter + `after`, created only where no file has the
-// name yet (0666 less the umask, closed on exec), and on a taken name tried again with the
-// next count, 100 times at most. Returns the open descriptor with its name in `path`, or
+// Creates a new, empty file for reading and writing that no other caller or process
+// holds: named `before` + process id + "-" + a counter + `after`, created only where no
+// file has the name yet (0666 less the umask, closed on exec), and on a taken name tried
+// again with the next count, 100 times at most. Returns the open descriptor with its name in `path`, or
 // -1 with errno telling why.
 int CreateUniqueFile(const std::string& before, const std::string& after, std::string& path);
 

@@ -80,7 +80,7 @@ MetafileRecorder::MetafileRecorder(Kind kind, std::FILE* file) : kind_(kind), fi
 }
 
 MetafileRecorder::~MetafileRecorder() {
-  if (file_ != nullptr) Discard();
+  if (file_ != nullptr) std::fclose(file_);  // an unclosed recording: its stream only
 }
 
 std::unique_ptr<MetafileRecorder> MetafileRecorder::CreateEnhanced(int fd, const MetaRect& frame,
@@ -326,11 +326,6 @@ bool MetafileRecorder::Close() {
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   return ok_ && closed;
-}
-
-void MetafileRecorder::Discard() {
-  std::fclose(file_);
-  file_ = nullptr;
 }
 
 }  // namespace platform

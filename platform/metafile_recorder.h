@@ -93,7 +93,6 @@ class MetafileRecorder {
   ObjectRecord* Find(MetaObject handle);
   // Classic metafiles cannot name stock objects: an equivalent object is created.
   bool SelectStockInClassic(MetaObject stock);
-  void Discard();
 
   Kind kind_;
   std::FILE* file_;  // owned; the stream over the borrowed file
