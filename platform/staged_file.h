@@ -13,17 +13,20 @@ namespace platform {
 // objects in different threads get different temporary names. The process keeps a register
 // of its uncommitted temporary files for RemoveStagedFilesBeforeExit.
 //
-// The file is written only through the descriptor that made it, never opened again by its
-// name: whoever may write the folder can put a link or another file at the name, and the
-// register's removal at exit must not be undone by a writer that opens the name afterwards.
+// Whoever may write the output folder can put a link or another file at any name there,
+// or move a folder aside and put their own at its name. So the temporary file lives in a
+// folder of its own that only this process's user may enter (".fenwolde-" and six random
+// characters, beside the final name), it is written only through the descriptor that made
+// it, and it is renamed from that folder's descriptor to one of the final name's folder:
+// no step after the file is made looks a name up in a folder others may write.
 class StagedFile {
  public:
-  // Creates an empty temporary file in the final name's folder, readable and writable as a
-  // new file there would be; when the final name holds a file, the temporary file takes
-  // its permission bits, as writing over it would have kept them. made() is false when it
-  // cannot be created, or when the final name holds a file that may not be written (an
-  // earlier file is never replaced against its permissions).
-  explicit StagedFile(std::string finalPath);
+  // Creates an empty temporary file in a private folder in the final name's folder,
+  // readable and writable as a new file there would be; when the final name holds a file,
+  // the temporary file takes its permission bits, as writing over it would have kept them.
+  // made() is false when it cannot be created, or when the final name holds a file that may
+  // not be written (an earlier file is never replaced against its permissions).
+  explicit StagedFile(const std::string& finalPath);
   ~StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
@@ -32,18 +35,27 @@ class StagedFile {
   // The temporary file, open for reading and writing at its start; -1 when there is none.
   // Owned: closed with the object. Write through it or a stream of OpenStream.
   int descriptor() const { return descriptor_; }
-  // The temporary name, "" when there is none: for removing and renaming only.
+  // The temporary file's name (inside its private folder), "" when there is none: for
+  // tests and messages; nothing here opens it.
   const std::string& path() const { return temporaryPath_; }
   bool committed() const { return committed_; }
 
-  // Renames the temporary file over the final name; true once it stands there. False, with
-  // nothing renamed, when the temporary name no longer holds the file written through
-  // descriptor() (it was removed, or something else was put there).
+  // Renames the temporary file over the final name and removes its private folder; true
+  // once the file stands there. False, with nothing renamed, when the temporary name no
+  // longer holds the file written through descriptor() (only this process's user can have
+  // changed it) or the rename fails.
   bool Commit();
 
  private:
-  std::string finalPath_;
+  friend void RemoveStagedFilesBeforeExit();
+  // Removes the temporary file and its private folder; with the register locked.
+  void RemoveTemporary() const;
+
+  std::string name_;         // the final name within its folder, and the temporary one's
+  std::string privateName_;  // the private folder's name within the final name's folder
   std::string temporaryPath_;
+  int folder_ = -1;  // the final name's folder
+  int privateFolder_ = -1;
   int descriptor_ = -1;
   bool committed_ = false;
 };
@@ -54,15 +66,17 @@ class StagedFile {
 std::FILE* OpenStream(int fd, const char* mode);
 
 // For a process about to end at once (std::_Exit) while a writer may still run on another
-// thread: removes every temporary file that is not committed yet and keeps the lock of the
-// files' register for good, so no writer makes or commits another one before the end.
-// A writer that goes on writes into a file without a name, which ends with the process.
-// Never call it in a process that goes on.
+// thread: removes every temporary file that is not committed yet, with its private folder,
+// and keeps the lock of the files' register for good, so no writer makes or commits
+// another one before the end. A writer that goes on writes into a file without a name,
+// which ends with the process. Never call it in a process that goes on.
 void RemoveStagedFilesBeforeExit();
 
-// For tests: called on the making thread right after each temporary file is made, with its
-// name; null (the default) calls nothing. Set it while no file is being staged.
-using StagedFileMadeHook = void (*)(const std::string& temporaryPath);
-void SetStagedFileMadeHookForTest(StagedFileMadeHook hook);
+// For tests, called on the staging thread with the temporary file's name: `made` right
+// after the file is made, `beforeRename` in Commit between the last check and the rename.
+// Null (the default) calls nothing. Set them while no file is being staged.
+using StagedFileHook = void (*)(const std::string& temporaryPath);
+void SetStagedFileMadeHookForTest(StagedFileHook made);
+void SetStagedFileRenameHookForTest(StagedFileHook beforeRename);
 
 }  // namespace platform

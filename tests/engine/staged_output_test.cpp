@@ -1,6 +1,5 @@
-// Every writer of a page file writes only the file it made: a link that someone who may
-// write the output folder puts at the temporary name is never written through and never
-// takes the page file's name.
+// Every writer of a page file writes only the file it made: a link put at the temporary
+// name is never written through and never takes the page file's name.
 #include <gtest/gtest.h>
 
 #include <filesystem>

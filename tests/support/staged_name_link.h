@@ -1,6 +1,7 @@
-// A link put at every staged output file's temporary name, as anyone who may write the
-// output folder could put one there, for tests that the writers write only the file they
-// made.
+// A link put at every staged output file's temporary name, for tests that the writers
+// write only the file they made and never open a name again. Only the process's own user
+// can reach that name (it is in a folder of its own), so this is what a slip of the
+// process itself would meet.
 #pragma once
 
 #include <unistd.h>

@@ -43,9 +43,11 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 }
 
 bool SomeFileHolds(const std::string& folder, const std::string& bytes) {
+  // A staged file's folder may go while it is read: that ends this look, not the test.
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-    if (ReadFileBytes(entry.path()) == bytes) return true;
+  for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+    if (entry->is_regular_file(error) && ReadFileBytes(entry->path()) == bytes) return true;
   return false;
 }
 

@@ -28,7 +28,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // none when it cannot be read.
 std::vector<std::string> NamesIn(const std::string& folder);
 
-// Whether a file in `folder` holds exactly `bytes`; false when the folder cannot be read.
+// Whether a file in `folder` or a folder within it (where a staged file is written) holds
+// exactly `bytes`; false when the folder cannot be read.
 bool SomeFileHolds(const std::string& folder, const std::string& bytes);
 
 }  // namespace fenwolde::test

@@ -108,9 +108,9 @@ TEST(TextOutput, TwoRunsWritingOneFileLeaveOneWholeText) {
             (std::vector<std::string>{"first.pdf", "first.txt", "second.pdf", "second.txt", "shared.txt"}));
 }
 
-// A link that someone who may write the output folder puts at the temporary name right
-// after it is made is never written through: the job fails as on a failed write, the
-// link's file keeps its bytes and the text file of an earlier run stays.
+// A link put at the temporary name right after it is made is never written through: the
+// job fails as on a failed write, the link's file keeps its bytes and the text file of an
+// earlier run stays.
 TEST(TextOutput, ALinkAtTheTemporaryNameIsNeverWrittenThrough) {
   TempDir dir;
   const std::string pdf = dir.File("doc.pdf");
