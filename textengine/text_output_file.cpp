@@ -18,7 +18,9 @@ TextOutputFile::TextOutputFile(const std::string& name) {
   const std::string target = platform::WrittenThroughLink(name);
   struct stat status {};
   if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    file_ = std::fopen(target.c_str(), "wb");  // a device or a pipe; a folder does not open
+    // A device or a pipe; a folder does not open. Closed on exec ("e"), as every other open
+    // is: a program started meanwhile must not hold a pipe's writing end open.
+    file_ = std::fopen(target.c_str(), "wbe");
     return;
   }
   staged_ = std::make_unique<platform::StagedFile>(target);
