@@ -82,8 +82,10 @@ class CImageWriter {
   // name, only through the file made there, and renamed over path once complete, so a
   // failed page leaves whatever file stood there before; so does a page whose temporary
   // name was given to something else meanwhile. A merged TIFF file takes its name with
-  // its first complete page; a failed merged page is left out and the next page tries
-  // again.
+  // its first complete page; a merged page that fails to be written is left out. One
+  // written in full whose file then fails to take its name stays in the file: Save is
+  // false for it, and the next page is appended after it and tries the name again, so
+  // the file that takes it holds that page too.
   bool Save(const char* path);
   // Whether the last Save failed because the output size asked for (SetOutputSize) gives an
   // image beyond the kit's image limit; nothing was written then.

@@ -30,7 +30,7 @@ class TiffImage {
   TiffCoding& coding() { return coding_; }
 
   // Writes the image as a one-page file into the open file fd (borrowed: read and
-  // written through a stream of its own, from its position). False when it was not
+  // written through a stream of its own, at its start: the header is at fixed offsets). False when it was not
   // written completely; whoever made the file removes it then.
   bool SaveSinglePage(int fd);
 

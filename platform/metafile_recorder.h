@@ -36,9 +36,10 @@ constexpr uint32_t kDibRgbColors = 0;            // DIB_RGB_COLORS
 constexpr uint32_t kRopSourceCopy = 0x00CC0020;  // SRCCOPY
 
 // Records into an open file as the calls arrive; Close completes the header. The file is
-// borrowed: written through a stream of the recorder's own, from its position, and left
-// open. Whoever made the file removes it when Close fails or is never called, so that no
-// partly written picture is left.
+// borrowed: written through a stream of the recorder's own, at its start (the header's
+// fields are written back at their fixed offsets), and left open. Whoever made the file
+// removes it when Close fails or is never called, so that no partly written picture is
+// left.
 // A device context starts with the stock black pen and white brush selected.
 // One thread at a time.
 class MetafileRecorder {
