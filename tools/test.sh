@@ -10,7 +10,8 @@
 # a display, after --sanitize has built it:
 #   (. tools/sanitizer-env.sh && exec build-asan/app/fenwolde)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# CDPATH cleared: a relative cd would otherwise look through it first.
+CDPATH= cd -- "$(dirname -- "$0")/.."
 
 bash tools/install-deps.sh
 
