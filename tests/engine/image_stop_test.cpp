@@ -21,9 +21,9 @@ using fenwolde::test::TempDir;
 std::atomic<int> g_stopNotified{-1};
 void StopNotify(int value) { g_stopNotified = value; }
 
-// The page ends within a second of its own processor time after the Stop (on a loaded
-// machine it may wait longer for the processor, which the wall time would count), is
-// reported cancelled, and writes nothing.
+// The page ends within a second of its own processor time after the Stop, and within the
+// ceiling on the wall time that StopDuringCall keeps (a loaded machine's wait for the
+// processor stays far below it); it is reported cancelled and writes nothing.
 TEST(ImageApi, StopDuringALongPageWritesNothing) {
   const std::string path = FixturePath("slow-page.pdf");
   FENWOLDE_REQUIRE_FILE(path);
