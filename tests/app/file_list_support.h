@@ -138,8 +138,10 @@ class ThreadWork {
     return ::testing::AssertionFailure() << "the worker: " << failure;
   }
   // Presses `stop` and runs the event loop until `ended` holds: the thread's processor
-  // time and the wall time from the press to then (see fenwolde::test::StopAndWaitForEnd,
-  // which also ends the process for a thread that runs on).
+  // time and the wall time from the press to then, with a failure when that came past
+  // fenwolde::test::kStoppedEndWall (see fenwolde::test::WaitForEndAfterStop, which ends
+  // the process when it has not come by then: the window's end would wait for its stopped
+  // worker for good).
   fenwolde::test::WorkAfterStop StopAndWaitForEnd(const std::function<void()>& stop,
                                                   const std::function<bool()>& ended) const {
     return fenwolde::test::StopAndWaitForEnd(clock_, stop, ended, TurnEventLoop);
@@ -148,6 +150,32 @@ class ThreadWork {
  private:
   fenwolde::test::ThreadClock clock_;
 };
+
+// Success, or why the stop `after` measured failed.
+inline ::testing::AssertionResult EndedInTime(const fenwolde::test::WorkAfterStop& after) {
+  if (after.failure.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << after.failure;
+}
+
+// Presses `stop` (Stop, or what lets go a worker held after a Stop) and runs the event loop
+// until `ended` holds: the stopped batch has ended, or the window has let go of its page.
+// As ThreadWork::StopAndWaitForEnd, on the wall time alone: fails when that came past
+// fenwolde::test::kStoppedEndWall after the press, and ends the process when it has not
+// come by then.
+inline ::testing::AssertionResult StopAndWaitUntil(const std::function<void()>& stop,
+                                                   const std::function<bool()>& ended) {
+  return EndedInTime(
+      fenwolde::test::StopAndWaitForEnd(fenwolde::test::ThreadClock(), stop, ended, TurnEventLoop));
+}
+
+// The same for a Stop pressed at `stoppedAt` from inside the event loop.
+inline ::testing::AssertionResult WaitUntilEndedSince(std::chrono::steady_clock::time_point stoppedAt,
+                                                      const std::function<bool()>& ended) {
+  fenwolde::test::WorkAfterStop after;
+  after.stoppedAt = stoppedAt;
+  fenwolde::test::WaitForEndAfterStop(fenwolde::test::ThreadClock(), after, ended, TurnEventLoop);
+  return EndedInTime(after);
+}
 
 // Holds the batch's worker at its engine calls, from construction until Release() or the
 // end of the hold: it is the window's engine-call hook. Declare it after the window: the
