@@ -481,10 +481,10 @@ TEST_F(BatchTest, TextReRunOnAFullDiskKeepsTheEarlierFile) {
 }
 
 // Pages on which one of poppler's drawing steps never asks its own abort check: Stop still
-// ends them on both roads, the row reads "Aborted" and nothing of the page is left. The
-// stop is asked for just before the engine call, so the page runs with it from its start.
-// (Without the engines' own checks these pages run for minutes; the waits' limits stand
-// for the hang.)
+// ends them on both roads within a second of the worker's processor time, the row reads
+// "Aborted" and nothing of the page is left. The stop is pressed while the worker waits at
+// its engine call, so the page runs with it from its start. Without the engines' own
+// checks these pages run for half a minute and more.
 TEST_F(BatchTest, StopEndsPagesWhosePopplerStepNeverChecks) {
   OutputTo("");
   fs::create_directories(Docs());
@@ -494,18 +494,25 @@ TEST_F(BatchTest, StopEndsPagesWhosePopplerStepNeverChecks) {
     FENWOLDE_REQUIRE_FILE(source);
     fs::copy_file(source, Docs() + "/hostile.pdf", fs::copy_options::overwrite_existing);
     for (const char* entry : {"JPEG Files(*.jpg)", "Text Files(*.txt)"}) {
+      SCOPED_TRACE(std::string(fixture) + " " + entry);
+      ThreadWork worker;
       CConvertDlg dlg;
       dlg.Create();
       dlg.AddPdfFile(Docs() + "/hostile.pdf");
       ChooseFormat(dlg, entry);
-      dlg.SetEngineCallHookForTest([&dlg] {
-        QMetaObject::invokeMethod(
-            &dlg, [&dlg] { Click(dlg, IDC_START); }, Qt::BlockingQueuedConnection);
-      });
+      EngineCallHold hold(dlg, &worker);
       Click(dlg, IDC_START);
-      ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); })) << fixture << " " << entry;
-      EXPECT_EQ(RowText(dlg, 0, 3), "Aborted") << fixture << " " << entry;
-      EXPECT_EQ(FilesIn(Docs()), std::vector<std::string>{"hostile.pdf"}) << fixture << " " << entry;
+      ASSERT_TRUE(WaitUntil([&] { return hold.Held(); }));
+      const auto stop = [&] {
+        Click(dlg, IDC_START);
+        hold.Release();
+      };
+      const fenwolde::test::WorkAfterStop stopped =
+          worker.StopAndWaitForEnd(stop, [&] { return !dlg.IsWorkerRunning(); });
+      ASSERT_EQ(stopped.failure, "");
+      EXPECT_LT(stopped.work, std::chrono::seconds(1));
+      EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
+      EXPECT_EQ(FilesIn(Docs()), std::vector<std::string>{"hostile.pdf"});
     }
   }
 }

@@ -178,13 +178,15 @@ inline ::testing::AssertionResult WaitUntilEndedSince(std::chrono::steady_clock:
 }
 
 // Holds the batch's worker at its engine calls, from construction until Release() or the
-// end of the hold: it is the window's engine-call hook. Declare it after the window: the
-// window's end waits for its worker, so a hold that outlives the window would hold it
-// for good. A worker still held after 60 s fails the test and goes on.
+// end of the hold: it is the window's engine-call hook, which also marks `worker` (when
+// given) at each. Declare it after the window: the window's end waits for its worker, so a
+// hold that outlives the window would hold it for good. A worker still held after 60 s
+// fails the test and goes on.
 class EngineCallHold {
  public:
-  explicit EngineCallHold(CConvertDlg& dlg) {
-    dlg.SetEngineCallHookForTest([held = held_, released = release_.get_future().share()] {
+  explicit EngineCallHold(CConvertDlg& dlg, ThreadWork* worker = nullptr) {
+    dlg.SetEngineCallHookForTest([held = held_, released = release_.get_future().share(), worker] {
+      if (worker != nullptr) worker->Mark();
       *held = true;
       if (released.wait_for(std::chrono::seconds(60)) == std::future_status::timeout)
         ADD_FAILURE() << "an engine call was held for 60 s: the hold was never released, or it "
