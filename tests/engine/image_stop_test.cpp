@@ -38,7 +38,8 @@ TEST(ImageApi, StopDuringALongPageWritesNothing) {
                nullptr);
   ImgSetOption(h, IMG_OPT_CANCEL_NOTIFY, nullptr, reinterpret_cast<ImgOptionValue>(&StopNotify), nullptr);
 
-  // Well inside the page: opening it takes a few milliseconds, drawing it most of an hour.
+  // Well inside the page: opening it takes a few milliseconds, drawing it about three
+  // minutes of processor time.
   const fenwolde::test::StoppedCall run = fenwolde::test::StopDuringCall(
       [h] { return ImgConvertPage(h, 1, nullptr); }, &StopButton::Press, std::chrono::milliseconds(200));
   ASSERT_EQ(run.failure, "");
