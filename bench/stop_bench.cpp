@@ -6,16 +6,19 @@
 //
 //   stop_bench [--runs R] [file.pdf]
 //
-// Each road runs R times (default 7), alternating; the table gives the median and the
-// worst of the wall time and of the stopped thread's processor time from the Stop to the
-// call's return. The verdict compares the worst wall time with what Stop promises, a
-// second; on a loaded machine the wall time grows with the wait for a processor, the
-// processor time much less.
+// Each road runs R times (default 7), alternating, in a scratch folder below $TMPDIR (or
+// /tmp); the table gives the median and the worst of the wall time and of the stopped
+// thread's processor time from the Stop to the call's return. The verdict compares the
+// worst of each with what Stop promises, a second, and the exit status is 1 when either
+// missed it; on a loaded machine the wall time grows with the wait for a processor, the
+// processor time much less. A call still running past the Stop tests' ceiling on the wall
+// time ends the benchmark at once, saying so.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -97,12 +100,13 @@ int main(int argc, char** argv) {
                  pdf.c_str());
     return 1;
   }
-  char scratchName[] = "/tmp/stop_bench.XXXXXX";
-  if (mkdtemp(scratchName) == nullptr) {
-    std::perror("mkdtemp");
+  const char* temporary = std::getenv("TMPDIR");
+  std::string scratch =
+      std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") + "/stop_bench.XXXXXX";
+  if (mkdtemp(scratch.data()) == nullptr) {
+    std::perror(scratch.c_str());
     return 1;
   }
-  const std::string scratch = scratchName;
 
   const Road roads[] = {{"image page", IMG_ERR_CANCELLED, ConvertImagePage},
                         {"text job", TXT_EXIT_CANCELLED, RunTextJob}};
@@ -129,15 +133,23 @@ int main(int argc, char** argv) {
   std::printf("%-10s %25s %25s\n", "", "wall after Stop (ms)", "processor after Stop (ms)");
   std::printf("%-10s %12s %12s %12s %12s\n", "", "median", "worst", "median", "worst");
   double worstWall = 0;
+  double worstWork = 0;
   for (int road = 0; road < 2; ++road) {
     const auto [wallMedian, wallWorst] = MedianAndWorst(wall[road]);
     const auto [workMedian, workWorst] = MedianAndWorst(work[road]);
     std::printf("%-10s %12.2f %12.2f %12.2f %12.2f\n", roads[road].label, wallMedian, wallWorst, workMedian,
                 workWorst);
     worstWall = std::max(worstWall, wallWorst);
+    worstWork = std::max(worstWork, workWorst);
   }
-  std::printf("worst wall time after Stop %.2f ms; target <= %lld ms: %s\n", worstWall,
-              static_cast<long long>(std::chrono::milliseconds(kPromise).count()),
-              worstWall <= Milliseconds(kPromise) ? "met" : "missed");
-  return 0;
+  bool met = true;
+  const std::pair<const char*, double> worsts[] = {{"wall", worstWall}, {"processor", worstWork}};
+  for (const auto& [what, worst] : worsts) {
+    const bool within = worst <= Milliseconds(kPromise);
+    std::printf("worst %s time after Stop %.2f ms; target <= %lld ms: %s\n", what, worst,
+                static_cast<long long>(std::chrono::milliseconds(kPromise).count()),
+                within ? "met" : "missed");
+    met = met && within;
+  }
+  return met ? 0 : 1;
 }

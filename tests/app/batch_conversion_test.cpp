@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace app {
@@ -358,9 +359,11 @@ TEST_F(BatchTest, StopBetweenPagesAbortsTheRowAndLeavesLaterRows) {
   dlg.AddPdfFile(Copy(kOnePage, "next.pdf"));
   Click(dlg, IDC_START);
   ASSERT_TRUE(WaitUntil([&] { return FilesIn(Docs() + "/long").size() >= 2; }));
-  Click(dlg, IDC_START);  // Stop
-  EXPECT_TRUE(dlg.IsConverting()) << "Stop only asks";
-  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
+  const auto stop = [&] {
+    Click(dlg, IDC_START);
+    EXPECT_TRUE(dlg.IsConverting()) << "Stop only asks";
+  };
+  ASSERT_TRUE(StopAndWaitUntil(stop, [&] { return !dlg.IsWorkerRunning(); }));
   EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
   EXPECT_EQ(RowText(dlg, 1, 3), "Ready");
   EXPECT_LT(FilesIn(Docs() + "/long").size(), 113u);
@@ -402,9 +405,11 @@ TEST_F(BatchTest, ANewBatchShowsNoStatusOfAnEarlierOne) {
   ASSERT_TRUE(WaitUntil([&] { return hold.Held(); }));
   EXPECT_EQ(RowText(dlg, 1, 3), "Ready");
   EXPECT_EQ(RowText(dlg, 2, 3), "Protected");
-  Click(dlg, IDC_START);  // Stop
-  hold.Release();
-  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }));
+  const auto stop = [&] {
+    Click(dlg, IDC_START);
+    hold.Release();
+  };
+  ASSERT_TRUE(StopAndWaitUntil(stop, [&] { return !dlg.IsWorkerRunning(); }));
 
   EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
   EXPECT_EQ(recorder.statuses[1], std::vector<QString>{"Ready"});
@@ -414,9 +419,10 @@ TEST_F(BatchTest, ANewBatchShowsNoStatusOfAnEarlierOne) {
 }
 
 // Stop while a page draws for minutes: on both roads the page ends within a second of the
-// worker's processor time (on a loaded machine it may wait longer for the processor,
-// which the wall time would count), the row reads "Aborted", nothing of the page is left,
-// the text file of an earlier run keeps its bytes, and the rows after it are untouched.
+// worker's processor time and within the ceiling on the wall time (a loaded machine's wait
+// for the processor stays far below it), the row reads "Aborted", nothing of the page is
+// left, the text file of an earlier run keeps its bytes, and the rows after it are
+// untouched.
 TEST_F(BatchTest, StopEndsALongPageWithinASecondAndLeavesNoFile) {
   const std::string slowPage = fenwolde::test::FixturePath("slow-page.pdf");
   FENWOLDE_REQUIRE_FILE(slowPage);
@@ -475,10 +481,10 @@ TEST_F(BatchTest, TextReRunOnAFullDiskKeepsTheEarlierFile) {
 }
 
 // Pages on which one of poppler's drawing steps never asks its own abort check: Stop still
-// ends them on both roads, the row reads "Aborted" and nothing of the page is left. The
-// stop is asked for just before the engine call, so the page runs with it from its start.
-// (Without the engines' own checks these pages run for minutes; the waits' limits stand
-// for the hang.)
+// ends them on both roads within a second of the worker's processor time, the row reads
+// "Aborted" and nothing of the page is left. The stop is pressed while the worker waits at
+// its engine call, so the page runs with it from its start. Without the engines' own
+// checks these pages run for half a minute and more.
 TEST_F(BatchTest, StopEndsPagesWhosePopplerStepNeverChecks) {
   OutputTo("");
   fs::create_directories(Docs());
@@ -488,18 +494,25 @@ TEST_F(BatchTest, StopEndsPagesWhosePopplerStepNeverChecks) {
     FENWOLDE_REQUIRE_FILE(source);
     fs::copy_file(source, Docs() + "/hostile.pdf", fs::copy_options::overwrite_existing);
     for (const char* entry : {"JPEG Files(*.jpg)", "Text Files(*.txt)"}) {
+      SCOPED_TRACE(std::string(fixture) + " " + entry);
+      ThreadWork worker;
       CConvertDlg dlg;
       dlg.Create();
       dlg.AddPdfFile(Docs() + "/hostile.pdf");
       ChooseFormat(dlg, entry);
-      dlg.SetEngineCallHookForTest([&dlg] {
-        QMetaObject::invokeMethod(
-            &dlg, [&dlg] { Click(dlg, IDC_START); }, Qt::BlockingQueuedConnection);
-      });
+      EngineCallHold hold(dlg, &worker);
       Click(dlg, IDC_START);
-      ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); })) << fixture << " " << entry;
-      EXPECT_EQ(RowText(dlg, 0, 3), "Aborted") << fixture << " " << entry;
-      EXPECT_EQ(FilesIn(Docs()), std::vector<std::string>{"hostile.pdf"}) << fixture << " " << entry;
+      ASSERT_TRUE(WaitUntil([&] { return hold.Held(); }));
+      const auto stop = [&] {
+        Click(dlg, IDC_START);
+        hold.Release();
+      };
+      const fenwolde::test::WorkAfterStop stopped =
+          worker.StopAndWaitForEnd(stop, [&] { return !dlg.IsWorkerRunning(); });
+      ASSERT_EQ(stopped.failure, "");
+      EXPECT_LT(stopped.work, std::chrono::seconds(1));
+      EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
+      EXPECT_EQ(FilesIn(Docs()), std::vector<std::string>{"hostile.pdf"});
     }
   }
 }
@@ -562,14 +575,12 @@ TEST_F(BatchTest, KeyboardAloneStartsAndStopsABatch) {
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_TRUE(dlg.IsConverting()) << "Enter and Escape neither stop nor close";
 
-  press(Qt::Key_Space);
-  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
+  ASSERT_TRUE(StopAndWaitUntil([&] { press(Qt::Key_Space); }, [&] { return !dlg.IsWorkerRunning(); }));
   EXPECT_EQ(RowText(dlg, 0, 3), "Succeed");
   EXPECT_EQ(RowText(dlg, 1, 3), "Succeed");
   EXPECT_EQ(RowText(dlg, 2, 3), "Aborted");
   EXPECT_EQ(RowText(dlg, 3, 3), "Ready");
   EXPECT_LT(FilesIn(Docs() + "/long").size(), 113u);
-  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }));
 }
 
 // A page that does not give way to Stop (one drawing step of poppler's can take minutes):
@@ -596,8 +607,7 @@ TEST_F(BatchTest, StopLetsGoOfAPageThatDoesNotGiveWay) {
     EngineCallHold hold(dlg);
     Click(dlg, IDC_START);
     ASSERT_TRUE(WaitUntil([&] { return hold.Held(); }));
-    Click(dlg, IDC_START);  // Stop
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
+    ASSERT_TRUE(StopAndWaitUntil([&] { Click(dlg, IDC_START); }, [&] { return !dlg.IsConverting(); }));
     EXPECT_TRUE(dlg.IsWorkerRunning());
     EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
     EXPECT_EQ(RowText(dlg, 1, 3), "Ready");
@@ -635,8 +645,8 @@ TEST_F(BatchTest, StopLetsGoOfAPageThatDoesNotGiveWay) {
     EXPECT_TRUE(dlg.IsWorkerRunning()) << "closing does not wait for the page";
 
     dlg.show();
-    hold.Release();
-    ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }));
+    // The page, stopped before it began, ends at once.
+    ASSERT_TRUE(StopAndWaitUntil([&] { hold.Release(); }, [&] { return !dlg.IsWorkerRunning(); }));
     for (int id : batchControls) EXPECT_TRUE(dlg.GetDlgItem(id)->isEnabled()) << id;
     EXPECT_FALSE(dlg.GetDlgItem(IDC_STOP_STATUS)->isVisible());
     EXPECT_FALSE(dlg.GetDlgItem(IDC_PROGRESS)->isVisible());
@@ -679,8 +689,7 @@ TEST_F(BatchTest, TextReRunStoppedOnAPageThatRunsOnKeepsTheEarlierFile) {
   // Inside the form that runs on: opening the document and reaching the form take a few
   // milliseconds of the job's processor time, the form about two seconds.
   ASSERT_TRUE(worker.WaitUntilWorked(300));
-  Click(dlg, IDC_START);  // Stop
-  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsConverting(); }));
+  ASSERT_TRUE(StopAndWaitUntil([&] { Click(dlg, IDC_START); }, [&] { return !dlg.IsConverting(); }));
   EXPECT_EQ(RowText(dlg, 0, 3), "Aborted");
   EXPECT_TRUE(dlg.IsWorkerRunning()) << "the page gave way";
   EXPECT_TRUE(dlg.GetDlgItem(IDC_STOP_STATUS)->isVisible()) << "the window did not let go of the page";
@@ -699,17 +708,18 @@ TEST_F(BatchTest, StopAtTheEndOfABatchDoesNotReachTheNextOne) {
   CConvertDlg dlg;
   dlg.Create();
   dlg.AddPdfFile(Copy(kOnePage, "a.pdf"));
-  bool clicked = false;
+  std::optional<std::chrono::steady_clock::time_point> clickedAt;
   const QMetaObject::Connection stopAtEnd =
       QObject::connect(FileList(dlg), &QTreeWidget::itemChanged, [&](QTreeWidgetItem* item, int column) {
-        if (column == 3 && item->text(3) == "Succeed" && !clicked) {
-          clicked = true;
+        if (column == 3 && item->text(3) == "Succeed" && !clickedAt) {
+          clickedAt = std::chrono::steady_clock::now();
           Click(dlg, IDC_START);
         }
       });
   Click(dlg, IDC_START);
-  ASSERT_TRUE(WaitUntil([&] { return !dlg.IsWorkerRunning(); }));
-  ASSERT_TRUE(clicked);
+  ASSERT_TRUE(WaitUntil([&] { return clickedAt || !dlg.IsWorkerRunning(); }));
+  ASSERT_TRUE(clickedAt) << "the row never read \"Succeed\"";
+  ASSERT_TRUE(WaitUntilEndedSince(*clickedAt, [&] { return !dlg.IsWorkerRunning(); }));
   QObject::disconnect(stopAtEnd);
   EXPECT_FALSE(dlg.IsConverting());
   EXPECT_TRUE(dlg.GetDlgItem(IDC_START)->isEnabled());

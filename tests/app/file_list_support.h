@@ -138,8 +138,10 @@ class ThreadWork {
     return ::testing::AssertionFailure() << "the worker: " << failure;
   }
   // Presses `stop` and runs the event loop until `ended` holds: the thread's processor
-  // time and the wall time from the press to then (see fenwolde::test::StopAndWaitForEnd,
-  // which also ends the process for a thread that runs on).
+  // time and the wall time from the press to then, with a failure when that came past
+  // fenwolde::test::kStoppedEndWall (see fenwolde::test::WaitForEndAfterStop, which ends
+  // the process when it has not come by then: the window's end would wait for its stopped
+  // worker for good).
   fenwolde::test::WorkAfterStop StopAndWaitForEnd(const std::function<void()>& stop,
                                                   const std::function<bool()>& ended) const {
     return fenwolde::test::StopAndWaitForEnd(clock_, stop, ended, TurnEventLoop);
@@ -149,14 +151,42 @@ class ThreadWork {
   fenwolde::test::ThreadClock clock_;
 };
 
+// Success, or why the stop `after` measured failed.
+inline ::testing::AssertionResult EndedInTime(const fenwolde::test::WorkAfterStop& after) {
+  if (after.failure.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << after.failure;
+}
+
+// Presses `stop` (Stop, or what lets go a worker held after a Stop) and runs the event loop
+// until `ended` holds: the stopped batch has ended, or the window has let go of its page.
+// As ThreadWork::StopAndWaitForEnd, on the wall time alone: fails when that came past
+// fenwolde::test::kStoppedEndWall after the press, and ends the process when it has not
+// come by then.
+inline ::testing::AssertionResult StopAndWaitUntil(const std::function<void()>& stop,
+                                                   const std::function<bool()>& ended) {
+  return EndedInTime(
+      fenwolde::test::StopAndWaitForEnd(fenwolde::test::ThreadClock(), stop, ended, TurnEventLoop));
+}
+
+// The same for a Stop pressed at `stoppedAt` from inside the event loop.
+inline ::testing::AssertionResult WaitUntilEndedSince(std::chrono::steady_clock::time_point stoppedAt,
+                                                      const std::function<bool()>& ended) {
+  fenwolde::test::WorkAfterStop after;
+  after.stoppedAt = stoppedAt;
+  fenwolde::test::WaitForEndAfterStop(fenwolde::test::ThreadClock(), after, ended, TurnEventLoop);
+  return EndedInTime(after);
+}
+
 // Holds the batch's worker at its engine calls, from construction until Release() or the
-// end of the hold: it is the window's engine-call hook. Declare it after the window: the
-// window's end waits for its worker, so a hold that outlives the window would hold it
-// for good. A worker still held after 60 s fails the test and goes on.
+// end of the hold: it is the window's engine-call hook, which also marks `worker` (when
+// given) at each. Declare it after the window: the window's end waits for its worker, so a
+// hold that outlives the window would hold it for good. A worker still held after 60 s
+// fails the test and goes on.
 class EngineCallHold {
  public:
-  explicit EngineCallHold(CConvertDlg& dlg) {
-    dlg.SetEngineCallHookForTest([held = held_, released = release_.get_future().share()] {
+  explicit EngineCallHold(CConvertDlg& dlg, ThreadWork* worker = nullptr) {
+    dlg.SetEngineCallHookForTest([held = held_, released = release_.get_future().share(), worker] {
+      if (worker != nullptr) worker->Mark();
       *held = true;
       if (released.wait_for(std::chrono::seconds(60)) == std::future_status::timeout)
         ADD_FAILURE() << "an engine call was held for 60 s: the hold was never released, or it "

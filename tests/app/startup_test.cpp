@@ -79,7 +79,9 @@ TEST_F(StartupTest, SecondCopyEndsAtOnceWhileTheFirstRuns) {
   QDir(settingsFolder).removeRecursively();
   QProcess second;
   Start(second);
-  ASSERT_TRUE(second.waitForFinished(10000)) << "the second copy keeps running";
+  // It ends before it opens a window. The minute is only a ceiling for a copy that keeps
+  // running: a loaded machine or a sanitized build may take many seconds to start one.
+  ASSERT_TRUE(second.waitForFinished(60000)) << "the second copy keeps running";
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(second.readAllStandardOutput().isEmpty());

@@ -24,6 +24,7 @@ using engine::test::SmallPage;
 using engine::test::WriteSmallPdf;
 using fenwolde::test::CorpusPath;
 using fenwolde::test::FixturePath;
+using fenwolde::test::StopButton;
 using fenwolde::test::StopInASilentStep;
 using fenwolde::test::TempDir;
 
@@ -481,18 +482,22 @@ TEST(ImageApi, Utf8PasswordsOpenLatin1EncryptedDocuments) {
   }
 }
 
-// A Stop that comes as soon as the page asks: counts the asks, answers 2 from the first.
+// A Stop that comes as soon as the page asks: answers 2 from the first ask.
+int StopWhenAsked() { return 2; }
+
+// The Stop button, with the asks counted.
 std::atomic<int> g_asks{0};
-int StopWhenAsked() {
+int AskTheStopButton() {
   ++g_asks;
-  return 2;
+  return StopButton::Query();
 }
 
 }  // namespace
 
 // Pages on which one of poppler's drawing steps would run for minutes or hours without
-// asking its abort check: the cancel query is still asked inside that step, and the page
-// ends cancelled within seconds of its processor time, with nothing written. The steps:
+// asking its abort check: the cancel query is still asked inside that step, and a Stop
+// pressed once the page has begun to draw ends it cancelled within seconds of its
+// processor time, with nothing written. The steps:
 // operands without an operator, a fill of a billion tiles, an image and a stencil mask of
 // many gigasamples, a stroke of millions of dashes, 9000 annotations of one operator each,
 // a thousand million nested forms of two operators each.
@@ -506,15 +511,17 @@ TEST(ImageApi, StopEndsPagesWhosePopplerStepNeverChecks) {
     const ImgHandle h = ImgLoadDocument(path.c_str(), nullptr, nullptr);
     ASSERT_GT(h, 0) << fixture;
     ImgSetOption(h, IMG_OPT_OUTPUT_FOLDER, dir.path().c_str(), 0, nullptr);
-    ImgSetOption(h, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&StopWhenAsked), nullptr);
+    ImgSetOption(h, IMG_OPT_CANCEL_QUERY, nullptr, reinterpret_cast<ImgOptionValue>(&AskTheStopButton),
+                 nullptr);
     g_asks = 0;
-    // The stop stands from the page's start; a page that runs on ends the test process.
+    StopButton::Release();
+    // Pressed once the page first asks, as it begins to draw; a page that runs on past the
+    // ceiling on the wall time ends the test process.
     const fenwolde::test::StoppedCall run = fenwolde::test::StopDuringCall(
-        [h] { return ImgConvertPage(h, 1, nullptr); }, [] {}, std::chrono::milliseconds(0));
+        [h] { return ImgConvertPage(h, 1, nullptr); }, &StopButton::Press, [] { return g_asks > 0; });
     ASSERT_EQ(run.failure, "") << fixture;
     EXPECT_EQ(run.result, IMG_ERR_CANCELLED) << fixture;
     EXPECT_LT(run.workAfterStop, std::chrono::seconds(5)) << fixture;
-    EXPECT_GE(g_asks.load(), 1) << fixture;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << fixture;
     EXPECT_EQ(ImgCloseDocument(h), IMG_OK);
   }

@@ -21,9 +21,9 @@ using fenwolde::test::TempDir;
 std::atomic<int> g_stopNotified{-1};
 void StopNotify(int value) { g_stopNotified = value; }
 
-// The page ends within a second of its own processor time after the Stop (on a loaded
-// machine it may wait longer for the processor, which the wall time would count), is
-// reported cancelled, and writes nothing.
+// The page ends within a second of its own processor time after the Stop, and within the
+// ceiling on the wall time that StopDuringCall keeps (a loaded machine's wait for the
+// processor stays far below it); it is reported cancelled and writes nothing.
 TEST(ImageApi, StopDuringALongPageWritesNothing) {
   const std::string path = FixturePath("slow-page.pdf");
   FENWOLDE_REQUIRE_FILE(path);
@@ -38,7 +38,8 @@ TEST(ImageApi, StopDuringALongPageWritesNothing) {
                nullptr);
   ImgSetOption(h, IMG_OPT_CANCEL_NOTIFY, nullptr, reinterpret_cast<ImgOptionValue>(&StopNotify), nullptr);
 
-  // Well inside the page: opening it takes a few milliseconds, drawing it most of an hour.
+  // Well inside the page: opening it takes a few milliseconds, drawing it about three
+  // minutes of processor time.
   const fenwolde::test::StoppedCall run = fenwolde::test::StopDuringCall(
       [h] { return ImgConvertPage(h, 1, nullptr); }, &StopButton::Press, std::chrono::milliseconds(200));
   ASSERT_EQ(run.failure, "");

@@ -94,22 +94,70 @@ struct WorkAfterStop {
   std::chrono::nanoseconds work{0};
   std::chrono::nanoseconds wall{0};
   std::chrono::steady_clock::time_point stoppedAt;
-  std::string failure;  // empty, or why nothing was measured
+  std::string failure;  // empty, or why nothing was measured or the end came too late
 };
 
-// The limits beyond which a stopped thread counts as running on: far above the few
-// milliseconds a stopped page takes, also on a loaded machine or under a sanitizer, and
-// far below the pages the Stop tests stop (slow-page.pdf takes about three minutes of
-// processor time on either road).
-constexpr std::chrono::seconds kRunOnWork{20};
-constexpr std::chrono::seconds kRunOnWall{60};
+// The wall time after a stop beyond which a stopped thread counts as running on: far above
+// the few milliseconds a stopped page takes, also beside eight busy processes (25 ms at
+// worst) or under a sanitizer, and far below a Stop that waits before it acts or never
+// acts (the pages the Stop tests stop run for minutes: slow-page.pdf takes about three
+// minutes of processor time on either road). It bounds the processor time too, which
+// cannot outrun the wall.
+constexpr std::chrono::seconds kStoppedEndWall{5};
 
-// Presses `stop` and waits, calling `pause` between reads, until `ended` holds; returns
-// the thread's processor time and the wall time from the press to its end. The processor
+// A time in seconds to a tenth, as the failures below give it.
+inline std::string Seconds(std::chrono::nanoseconds time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(time).count());
+  return text;
+}
+
+// Empty when a stopped thread ended `wall` after the stop, within kStoppedEndWall;
+// otherwise a failure that says how late it was.
+inline std::string LateEnd(std::chrono::nanoseconds wall) {
+  if (wall <= kStoppedEndWall) return {};
+  return "the stopped thread ended " + Seconds(wall) + " after the stop, past its ceiling of " +
+         Seconds(kStoppedEndWall);
+}
+
+// Waits, calling `pause` between reads, until `ended` holds, for the thread of `clock`
+// stopped at after.stoppedAt (its processor time then in after.workAtStop; an unmarked
+// clock measures the wall alone); fills in the processor time and the wall time from the
+// stop to its end, and a failure when that end came past kStoppedEndWall. The processor
 // time is as last read before `ended` held, so the thread's very last moments may go
-// uncounted; a thread that measures itself at its end does better. A thread that runs on
-// past kRunOnWork or kRunOnWall ends the process, saying so on stderr: it can be neither
-// joined nor left running with what the test lent it.
+// uncounted; a thread that measures itself at its end does better. A thread that has not
+// ended kStoppedEndWall after the stop ends the process, saying so on stderr: it can be
+// neither joined nor left running with what the test lent it.
+inline void WaitForEndAfterStop(const ThreadClock& clock, WorkAfterStop& after,
+                                const std::function<bool()>& ended, const std::function<void()>& pause) {
+  for (;;) {
+    // Read before asking `ended`, so that the last read comes from a thread still running.
+    const ClockReading now = clock.Worked();
+    if (now.Read()) after.work = now.time - after.workAtStop;
+    after.wall = std::chrono::steady_clock::now() - after.stoppedAt;
+    if (ended()) {
+      const std::string late = LateEnd(after.wall);
+      if (!late.empty()) after.failure += (after.failure.empty() ? "" : "; ") + late;
+      return;
+    }
+    if (after.wall > kStoppedEndWall) {
+      const std::string work =
+          clock.Marked() ? ", and has worked " + Seconds(after.work) + " of processor time" : "";
+      std::fflush(stdout);
+      std::fprintf(
+          stderr,
+          "A stopped thread runs on: it has not ended %s after the stop, past its ceiling of %s%s. It "
+          "can be neither joined nor left running with what the test lent it, so the process ends "
+          "here.\n",
+          Seconds(after.wall).c_str(), Seconds(kStoppedEndWall).c_str(), work.c_str());
+      std::_Exit(1);
+    }
+    pause();
+  }
+}
+
+// Presses `stop` and waits for the end of the thread of `clock` (see WaitForEndAfterStop):
+// its processor time and the wall time from the press to its end.
 inline WorkAfterStop StopAndWaitForEnd(const ThreadClock& clock, const std::function<void()>& stop,
                                        const std::function<bool()>& ended,
                                        const std::function<void()>& pause) {
@@ -120,24 +168,8 @@ inline WorkAfterStop StopAndWaitForEnd(const ThreadClock& clock, const std::func
   if (!atStop.Read())
     after.failure = "the thread's processor clock could not be read at the stop: " + atStop.Failure();
   after.workAtStop = atStop.time;
-  for (;;) {
-    // Read before asking `ended`, so that the last read comes from a thread still running.
-    const ClockReading now = clock.Worked();
-    if (now.Read() && atStop.Read()) after.work = now.time - atStop.time;
-    after.wall = std::chrono::steady_clock::now() - after.stoppedAt;
-    if (ended()) return after;
-    if (after.work > kRunOnWork || after.wall > kRunOnWall) {
-      std::fflush(stdout);
-      std::fprintf(stderr,
-                   "A stopped thread runs on: it has worked %.1f s of processor time in %.1f s since the "
-                   "stop. It can be neither joined nor left running with what the test lent it, so the "
-                   "process ends here.\n",
-                   std::chrono::duration<double>(after.work).count(),
-                   std::chrono::duration<double>(after.wall).count());
-      std::_Exit(1);
-    }
-    pause();
-  }
+  WaitForEndAfterStop(clock, after, ended, pause);
+  return after;
 }
 
 }  // namespace fenwolde::test

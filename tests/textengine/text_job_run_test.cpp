@@ -20,6 +20,7 @@ namespace textengine {
 namespace {
 
 using fenwolde::test::FixturePath;
+using fenwolde::test::StopButton;
 using fenwolde::test::StopInASilentStep;
 
 using test::Job;
@@ -89,15 +90,18 @@ TEST(TextJobRun, Utf8PasswordsOpenLatin1EncryptedDocuments) {
   }
 }
 
-// Lets the run start its page (the first ask comes before it) and stops at the next ask.
+// The Stop button, with the asks counted.
 std::atomic<int> g_asks{0};
-int StopFromSecondAsk() { return ++g_asks >= 2 ? 2 : 0; }
+int AskTheStopButton() {
+  ++g_asks;
+  return StopButton::Query();
+}
 
 // Pages on which poppler never asks its abort check: two gigabytes of operands and not one
 // operator (the content stream ends once the query says stop), and a thousand million
 // nested forms of two operators each (forms not yet begun are left out once it says stop).
-// Without that each run takes minutes; with it, it ends within seconds of its processor
-// time.
+// Without that each run takes minutes; with it, a Stop pressed once the run has asked
+// first (before its page) ends it within seconds of its processor time.
 TEST(TextJobRun, StopEndsPagesWhosePopplerStepNeverChecks) {
   for (const char* fixture : {"garbage-content.pdf", "nested-small-forms.pdf"}) {
     const std::string pdf = FixturePath(fixture);
@@ -106,12 +110,13 @@ TEST(TextJobRun, StopEndsPagesWhosePopplerStepNeverChecks) {
     const std::string text = dir.File("page.txt");
     Job job = NewJob(pdf, text);
     ASSERT_EQ(TxtSetOption(job.get(), TXT_OPT_CANCEL_QUERY, nullptr,
-                           reinterpret_cast<intptr_t>(&StopFromSecondAsk), 0),
+                           reinterpret_cast<intptr_t>(&AskTheStopButton), 0),
               1);
     g_asks = 0;
-    // The stop stands from the page's start; a run that goes on ends the test process.
+    StopButton::Release();
+    // A run that goes on past the ceiling on the wall time ends the test process.
     const fenwolde::test::StoppedCall run = fenwolde::test::StopDuringCall(
-        [&job] { return TxtRunJob(job.get()); }, [] {}, std::chrono::milliseconds(0));
+        [&job] { return TxtRunJob(job.get()); }, &StopButton::Press, [] { return g_asks > 0; });
     ASSERT_EQ(run.failure, "") << fixture;
     EXPECT_EQ(run.result, TXT_EXIT_CANCELLED) << fixture;
     EXPECT_LT(run.workAfterStop, std::chrono::seconds(5)) << fixture;

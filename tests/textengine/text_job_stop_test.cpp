@@ -20,8 +20,9 @@ using fenwolde::test::StopButton;
 using test::Job;
 using test::NewJob;
 
-// "At once" is within a second of the job's own processor time after the Stop: on a
-// loaded machine it may wait longer for the processor, which the wall time would count.
+// "At once" is within a second of the job's own processor time after the Stop, and within
+// the ceiling on the wall time that StopDuringCall keeps (a loaded machine's wait for the
+// processor stays far below it).
 TEST(TextJobRun, StopsDuringALongPageAndLeavesNoFile) {
   const std::string pdf = FixturePath("slow-page.pdf");
   FENWOLDE_REQUIRE_FILE(pdf);
