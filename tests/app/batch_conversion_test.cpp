@@ -43,12 +43,15 @@ std::string Head(const std::string& path, std::size_t bytes) {
   return head;
 }
 
-// Names of the files in `folder` (none when it does not exist), sorted.
+// Names of the files in `folder` (none when it does not exist) and of any hidden entry,
+// such as a staged file's folder left behind, sorted.
 std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() || name.front() == '.') names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
