@@ -30,8 +30,8 @@ class TiffImage {
   TiffCoding& coding() { return coding_; }
 
   // Writes the image as a one-page file into the open file fd (borrowed: read and
-  // written through a stream of its own, at its start: the header is at fixed offsets). False when it was not
-  // written completely; whoever made the file removes it then.
+  // written through a stream of its own, at its start: the header is at fixed offsets).
+  // False when it was not written completely; whoever made the file removes it then.
   bool SaveSinglePage(int fd);
 
   // Appends the image as the next page of the multi-page file open in merged (created

@@ -60,9 +60,9 @@ int TxtSetOption(TxtJob* job, int id, const char* text, intptr_t a, int b);
 
 // Runs the extraction the job describes and returns its TXT_EXIT_ code; TXT_EXIT_ARGS
 // for a null job or one without an input or output path. The text is written under a
-// temporary name in a private folder in the text file's folder and takes the text file's name only when the
-// run ends with TXT_EXIT_OK; any other end removes the temporary file and leaves a file of
-// that name as it was. Standard output ("-") and devices are written directly. The job is
+// temporary name in a private folder in the text file's folder and takes the text file's
+// name only when the run ends with TXT_EXIT_OK; any other end removes the temporary file
+// and leaves a file of that name as it was. Standard output ("-") and devices are written directly. The job is
 // left unchanged and may be run again.
 int TxtRunJob(TxtJob* job);
 
